@@ -1,0 +1,75 @@
+#pragma once
+// The program-wide variables through which the wizard's windows hand data to each other. Plain data,
+// owned by the application object, touched only on the user-interface thread, never saved.
+// Flags are stored as -1 (true) and 0 (false).
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace lumen::app {
+
+struct WizardState {
+    // Camera list and message title.
+    QString MsgTitle;
+    int16_t CamCount = 0;
+    // Login info of list row r. Grows with the list (never shrinks), so every listed camera has its own
+    // entry; entries at and above CamCount keep what an earlier search left there.
+    std::vector<QString> CamLoginInfo;
+
+    // Selected camera.
+    QString SelCamMAC;
+    QString SelCamIP;
+    QString SelCamSubnetMask;
+    QString SelCamGateway;
+    QString SelCamFlags;
+    QString SelCamLoginInfo;
+
+    // Current settings read at wizard start.
+    QString CamIPAssignment;
+    QString CamDNS1;
+    QString CamDNS2;
+    int32_t CamIsWireless = 0;
+    QString CamWlanEnable;
+    int16_t CamWlanMode = 0;
+    QString CamWlanESSID;
+    int16_t CamWlanChannel = 0;
+    QString CamWlanAuth;
+    QString CamWlanSecurity;
+    QString CamWlanEncryption;
+    QString CamWlanKeyFormat;
+    QString CamWlanDefaultKey;
+    QString CamWlanKey1;
+    QString CamWlanKey2;
+    QString CamWlanKey3;
+    QString CamWlanKey4;
+    QString CamWlanKey5;
+
+    // Administrator account.
+    QString AdminID;
+    QString AdminPassword;
+    int16_t ChangePassword = 0;
+    QString NewAdminID;
+    QString NewAdminPassword;
+
+    // Pending network settings.
+    QString NewIPAddress;
+    QString NewSubnetMask;
+    QString NewGateway;
+    QString NewDNS1;
+    QString NewDNS2;
+
+    // Sets the login info of list row r, growing the table when needed.
+    void setCamLoginInfo(int row, const QString& info) {
+        if (row >= static_cast<int>(CamLoginInfo.size()))
+            CamLoginInfo.resize(row + 1);
+        CamLoginInfo[row] = info;
+    }
+    QString camLoginInfo(int row) const {
+        return row >= 0 && row < static_cast<int>(CamLoginInfo.size()) ? CamLoginInfo[row] : QString();
+    }
+};
+
+inline constexpr const char* kMsgTitle = "KRV-612 Series Camera";
+
+} // namespace lumen::app

@@ -1,0 +1,61 @@
+#pragma once
+// The camera-access component as the wizard sees it: one instance addresses the segment (search and
+// the device list) or one camera (RemoteIP/RemoteMAC), and every call blocks until it is done.
+// Properties are getter/setter pairs named like the operations they stand for.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace lumen::camera {
+
+class CameraAccess {
+public:
+    virtual ~CameraAccess() = default;
+
+    // Discovery: Search fills the device list; DeviceIndex chooses the device the Device* getters report.
+    virtual void Search() = 0;
+    virtual int32_t DeviceCount() const = 0;
+    virtual void DeviceIndex(int32_t index) = 0;
+    virtual QString DeviceMAC() const = 0;        // six decimal numbers joined by "."
+    virtual QString DeviceIP() const = 0;
+    virtual QString DeviceSubnetMask() const = 0;
+    virtual QString DeviceGateway() const = 0;
+    virtual QString DeviceModel() const = 0;
+    virtual QString DeviceCaption() const = 0;
+    virtual int16_t DeviceLoginParam() const = 0;
+    virtual QString DeviceFlags() const = 0;
+    virtual QString LoginInfo(int32_t loginParam) const = 0;
+
+    // Addressing one camera.
+    virtual void RemoteIP(const QString& ip) = 0;
+    virtual void RemoteMAC(const QString& mac) = 0;
+    virtual void RemotePort(int32_t port) = 0;
+    virtual void ConfigPort(int32_t port) = 0;
+    virtual void StateFlagA(int32_t value) = 0;
+    virtual void StateFlagB(int32_t value) = 0;
+    virtual void LoginID(const QString& id) = 0;
+    virtual void LoginPassword(const QString& password) = 0;
+
+    // Items. A read that gets no answer returns "" and makes Connected() 0; a write that is refused or
+    // gets no answer throws CameraError.
+    virtual QString GetItem(int32_t item) = 0;
+    virtual void SetItem(int32_t item, const QString& value, int32_t length) = 0;
+    virtual int32_t Connected() const = 0;   // -1: the camera answered the last read
+    virtual int32_t WirelessFlag() = 0;      // 1: wireless model
+
+    // Account and address. CheckLogin and AddressInUse return -1 for yes; the others throw CameraError
+    // when the camera refuses or does not answer.
+    virtual void ChangeAccount(const QString& id, const QString& password) = 0;
+    virtual int32_t CheckLogin(const QString& id, const QString& password) = 0;
+    virtual void UseLoginInfo(int32_t zero, const QString& info) = 0;
+    virtual void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) = 0;
+    virtual void Restart(int32_t one, int32_t zero) = 0;
+    virtual int32_t AddressInUse() = 0;
+};
+
+// Creates a fresh camera-access instance; the program and the tests inject their own.
+using CameraAccessFactory = std::function<std::unique_ptr<CameraAccess>()>;
+
+} // namespace lumen::camera
