@@ -1,0 +1,61 @@
+#pragma once
+// The camera simulator: one loopback UDP socket standing for a LAN segment of simulated cameras.
+// It runs in a thread of its own, so a client that blocks the calling thread is answered meanwhile.
+// Every public member is thread-safe.
+
+#include <QHostAddress>
+#include <QString>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace lumen::sim {
+
+// One request a simulated camera (or an address where none is) received, retransmissions counted once.
+struct JournalEntry {
+    QString mac;        // target MAC of the request, "00:05:5D:01:02:03" form ("" if none given)
+    QString ip;         // target IP of the request
+    QString op;         // "GetItem 30", "SetItem 24 10.0.0.5", "CheckLogin admin", "ChangeAccount admin",
+                        // "SetNetwork IP MASK GATEWAY", "Restart"
+    bool authenticated = false;
+    bool answered = false;
+};
+
+// What a simulated camera holds now.
+struct CameraView {
+    QString mac, ip, mask, gateway;
+    std::map<int, QString> items; // by get-item number
+};
+
+class Simulator {
+public:
+    // Builds the segment from a scenario object (the simulator scenario format); throws
+    // std::invalid_argument naming the field when the scenario is malformed.
+    explicit Simulator(const nlohmann::json& scenario);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Starts answering; port 0 picks a free one. Only loopback addresses are accepted.
+    void start(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
+    void stop();
+    QHostAddress host() const;
+    quint16 port() const;
+
+    std::vector<JournalEntry> journal() const;  // every request so far, in arrival order
+    std::vector<QString> probes() const;        // addresses asked about by address-in-use probes, in order
+
+    // Changes how a camera behaves from now on; fields not given stay as they are.
+    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present);
+    std::optional<CameraView> camera(const QString& mac) const;
+    // True when the camera's administrator password is now this one.
+    bool passwordIs(const QString& mac, const QString& password) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace lumen::sim
