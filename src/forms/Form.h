@@ -1,0 +1,56 @@
+#pragma once
+// The base of every window. A window class declares its controls as members, builds its layout in
+// its constructor, connects its handlers with the controls' on...() functions, and overrides the
+// hooks it needs: Form_Load (once, when created), Form_Activate (each time it becomes the active
+// window after another window of the program), Form_Unload (when unloaded) and CloseBox_Click (the
+// title-bar close box, which must do what the window's own way out does).
+
+#include "forms/FormApplication.h"
+
+#include <QWidget>
+
+namespace lumen::forms {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    // name is the window's registry and object name; caption its title bar.
+    Form(FormApplication& app, const QString& name, const QString& caption);
+
+    FormApplication& app() const { return app_; }
+
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Unload() {}
+    virtual void CloseBox_Click() = 0;
+
+    // The window a widget sits on, or nullptr.
+    static Form* of(const QWidget* widget);
+
+    // Wizard pages all have this fixed size.
+    static constexpr int PageWidth = 640;
+    static constexpr int PageHeight = 480;
+
+protected:
+    const Services& services() const { return app_.services(); }
+    // A message box through the message service; returns the answer.
+    int MsgBox(const QString& text, int style, const QString& title);
+    void setMousePointer(Pointer pointer);
+    // Sends Home and Shift+End to the focused control, which selects the whole text of a text box.
+    void selectFocusedText();
+    // Gives the window the fixed page size and centres it on the screen.
+    void usePageSize();
+    void useFixedSize(int width, int height);
+
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    FormApplication& app_;
+};
+
+// Runs a handler for something the user did: through the guard of the control's window, or directly
+// when the control sits on no window.
+void runUserEvent(const QWidget* control, const std::function<void()>& handler);
+
+} // namespace lumen::forms

@@ -1,0 +1,92 @@
+#pragma once
+// The application object of the form runtime: it owns the services and the registry of windows by
+// name. A window is created, and its Form_Load run, the first time it is used (shown, or one of its
+// controls touched); unload destroys it, so its next use creates it afresh; show and hide keep it.
+// Every event handler runs inside guard(), which turns an escaping error into a message box.
+
+#include "forms/Services.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace lumen::forms {
+
+class Form;
+
+class FormApplication {
+public:
+    using Factory = std::function<std::unique_ptr<Form>(FormApplication&)>;
+
+    explicit FormApplication(Services services);
+    ~FormApplication();
+    FormApplication(const FormApplication&) = delete;
+    FormApplication& operator=(const FormApplication&) = delete;
+
+    const Services& services() const { return services_; }
+
+    // Registers a window class under its name. The typed form passes the given context objects
+    // (kept by reference) to the window's constructor after the application: T(app, context...).
+    void registerForm(const QString& name, Factory factory);
+    template <class T, class... Context> void registerForm(Context&... context) {
+        registerForm(QString::fromLatin1(T::Name),
+                     [&context...](FormApplication& app) { return std::make_unique<T>(app, context...); });
+    }
+    bool isRegistered(const QString& name) const { return factories_.count(name) != 0; }
+
+    // The window by name, created and loaded on first use. Throws std::out_of_range for a name that
+    // was never registered.
+    Form& form(const QString& name);
+    template <class T> T& form() { return dynamic_cast<T&>(form(QString::fromLatin1(T::Name))); }
+    // The window if it is loaded, without creating it.
+    Form* loaded(const QString& name) const;
+    bool isLoaded(const QString& name) const { return loaded(name) != nullptr; }
+
+    // Shows the window (loading it first when needed) as an ordinary window and makes it active.
+    void show(const QString& name);
+    // Hides a loaded window; its controls keep their contents. Not loaded: nothing happens.
+    void hide(const QString& name);
+    // Runs Form_Unload and destroys the window. Not loaded: nothing happens.
+    void unload(const QString& name);
+    QStringList visibleForms() const; // sorted by name
+    Form* activeForm() const { return active_; }
+
+    // Runs a handler; an error that escapes it restores the default pointer and is shown in a
+    // message box (title messageTitle(), critical icon, OK). The program keeps running, and if no
+    // window is visible afterwards the home window is shown again.
+    void guard(const std::function<void()>& handler);
+    void setMessageTitle(std::function<QString()> title) { messageTitle_ = std::move(title); }
+    QString messageTitle() const;
+    void setHomeForm(const QString& name) { homeForm_ = name; }
+
+    // Ends the program at once: every window disappears and nothing more is shown.
+    void end();
+    bool ended() const { return ended_; }
+
+    // A window got activated by the window system (the user clicked it).
+    void windowActivated(Form& form);
+
+private:
+    void activate(Form& form);
+    void activateTopmostVisible();
+    void keepAWindowVisible();
+    void report(const QString& description);
+
+    Services services_;
+    std::map<QString, Factory> factories_;
+    std::map<QString, std::unique_ptr<Form>> loaded_;
+    std::vector<QPointer<Form>> unloaded_; // destroyed later, once their handlers have returned
+    std::vector<Form*> stacking_;          // loaded windows, most recently shown last
+    Form* active_ = nullptr;
+    std::function<QString()> messageTitle_;
+    QString homeForm_;
+    int handlerDepth_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+} // namespace lumen::forms

@@ -1,0 +1,98 @@
+#include "forms/ListBox.h"
+
+#include "forms/Form.h"
+
+#include <QHeaderView>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace lumen::forms {
+
+ListBox::ListBox(const QString& name, QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(name);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeWidget::itemClicked, this, [this] { runUserEvent(this, rowClick_); });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { runUserEvent(this, rowDblClick_); });
+}
+
+void ListBox::setColumns(const QStringList& headers, const std::vector<int>& widths) {
+    setColumnCount(static_cast<int>(headers.size()));
+    setHeaderLabels(headers);
+    widths_ = widths;
+    spreadColumns();
+}
+
+void ListBox::Clear() {
+    clear();
+}
+
+int ListBox::AddItem(const QString& text) {
+    auto* item = new QTreeWidgetItem(this);
+    item->setText(0, text);
+    return topLevelItemCount() - 1;
+}
+
+QString ListBox::CellText(int row, int column) const {
+    const QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    return item && column >= 0 && column < columnCount() ? item->text(column) : QString();
+}
+
+void ListBox::setCellText(int row, int column, const QString& text) {
+    QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    if (!item || column < 0 || column >= columnCount())
+        throw std::out_of_range("the list " + objectName().toStdString() + " has no cell (" +
+                                std::to_string(row) + ", " + std::to_string(column) + ")");
+    item->setText(column, text);
+}
+
+int ListBox::SelectedRow() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void ListBox::selectRow(int row) {
+    if (QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr)
+        setCurrentItem(item);
+    else
+        clearSelection();
+}
+
+void ListBox::userClickRow(int row) {
+    QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    if (!item)
+        return;
+    setCurrentItem(item);
+    emit itemClicked(item, 0);
+}
+
+void ListBox::userDoubleClickRow(int row) {
+    QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    if (!item)
+        return;
+    userClickRow(row);
+    emit itemDoubleClicked(item, 0);
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    spreadColumns();
+}
+
+void ListBox::spreadColumns() {
+    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
+    if (total <= 0)
+        return;
+    const int available = viewport()->width();
+    for (int column = 0; column < static_cast<int>(widths_.size()) && column < columnCount(); ++column)
+        setColumnWidth(column, available * widths_[column] / total);
+}
+
+} // namespace lumen::forms

@@ -1,0 +1,53 @@
+#pragma once
+// The services as the real program uses them, on top of Qt.
+
+#include "forms/Services.h"
+
+namespace lumen::forms {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override;
+};
+
+class QtMousePointer final : public MousePointer {
+public:
+    ~QtMousePointer() override;
+    void set(Pointer pointer) override;
+    Pointer current() const override { return current_; }
+
+private:
+    Pointer current_ = Pointer::Default;
+};
+
+class QtKeystrokes final : public Keystrokes {
+public:
+    void send(const QList<QKeyCombination>& keys) override;
+};
+
+class QtShell final : public Shell {
+public:
+    void open(const QString& url) override;
+};
+
+// Blocks like a plain sleep (no user input is handled), but keeps the windows painted and shows a
+// small progress window counting down, so the user can tell the program is waiting, not hung.
+class QtSleeper final : public Sleeper {
+public:
+    explicit QtSleeper(QString waitText) : waitText_(std::move(waitText)) {}
+    void sleep(int milliseconds) override;
+
+private:
+    QString waitText_;
+};
+
+class QtProgramEnd final : public ProgramEnd {
+public:
+    void end() override;
+};
+
+// The program's bundle; the camera factory is the caller's choice (LAN or simulator segment), and
+// waitText is what the progress window of a blocking sleep says.
+Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText);
+
+} // namespace lumen::forms

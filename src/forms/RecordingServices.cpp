@@ -1,0 +1,26 @@
+#include "forms/RecordingServices.h"
+
+#include "forms/KeyDelivery.h"
+
+namespace lumen::forms {
+
+int RecordingMessageBoxes::MsgBox(const QString& text, int style, const QString& title) {
+    shown.push_back({text, style, title});
+    if (answers_.empty())
+        return msgbox::AnswerOk;
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void RecordingMousePointer::set(Pointer pointer) {
+    history.push_back(pointer);
+    current_ = pointer;
+}
+
+void RecordingKeystrokes::send(const QList<QKeyCombination>& keys) {
+    sent.push_back(keys);
+    deliverToFocusedWidget(keys);
+}
+
+} // namespace lumen::forms

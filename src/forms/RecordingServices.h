@@ -1,0 +1,79 @@
+#pragma once
+// Recorders of every service, for tests and the scenario runner: they note what the windows asked
+// for and answer at once, so a test can check messages, pointer changes, keystrokes, opened URLs,
+// sleeps and the end of the program without a person or a real browser.
+
+#include "forms/Services.h"
+
+#include <deque>
+#include <vector>
+
+namespace lumen::forms {
+
+struct RecordedMessage {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+class RecordingMessageBoxes final : public MessageBoxes {
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    // Answers given to the next message boxes, in order; OK once the queue is empty.
+    void queueAnswer(int answer) { answers_.push_back(answer); }
+    std::vector<RecordedMessage> shown;
+
+private:
+    std::deque<int> answers_;
+};
+
+class RecordingMousePointer final : public MousePointer {
+public:
+    void set(Pointer pointer) override;
+    Pointer current() const override { return current_; }
+    std::vector<Pointer> history; // every set() call, in order
+
+private:
+    Pointer current_ = Pointer::Default;
+};
+
+// Records the keys and, like the real service, delivers them to the focused control.
+class RecordingKeystrokes final : public Keystrokes {
+public:
+    void send(const QList<QKeyCombination>& keys) override;
+    std::vector<QList<QKeyCombination>> sent;
+};
+
+class RecordingShell final : public Shell {
+public:
+    void open(const QString& url) override { opened.push_back(url); }
+    std::vector<QString> opened;
+};
+
+class RecordingSleeper final : public Sleeper {
+public:
+    void sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+    std::vector<int> sleeps;
+};
+
+class RecordingProgramEnd final : public ProgramEnd {
+public:
+    void end() override { ++ends; }
+    int ends = 0;
+};
+
+// One recorder of each kind, with typed access for the checks.
+struct RecordingServices {
+    std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
+    std::shared_ptr<RecordingMousePointer> pointer = std::make_shared<RecordingMousePointer>();
+    std::shared_ptr<RecordingKeystrokes> keys = std::make_shared<RecordingKeystrokes>();
+    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::shared_ptr<RecordingProgramEnd> programEnd = std::make_shared<RecordingProgramEnd>();
+
+    Services bundle(camera::CameraAccessFactory cameras) const {
+        return Services{messages, pointer, keys, shell, sleeper, programEnd, std::move(cameras)};
+    }
+};
+
+} // namespace lumen::forms

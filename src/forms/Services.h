@@ -1,0 +1,86 @@
+#pragma once
+// The outside world as the windows see it: one small interface per service, so the program injects
+// the Qt versions and the tests inject recorders (RecordingServices.h). Nothing here reaches for a
+// global; the bundle is handed to the FormApplication.
+
+#include "camera/CameraAccess.h"
+
+#include <QKeyCombination>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace lumen::forms {
+
+// Message-box style values and answers, with the meanings the windows rely on.
+namespace msgbox {
+inline constexpr int OkOnly = 0;
+inline constexpr int OkCancel = 1;
+inline constexpr int YesNo = 4;
+inline constexpr int Critical = 16;
+inline constexpr int Question = 32;
+inline constexpr int Exclamation = 48;
+inline constexpr int Information = 64;
+
+inline constexpr int AnswerOk = 1;
+inline constexpr int AnswerCancel = 2;
+inline constexpr int AnswerYes = 6;
+inline constexpr int AnswerNo = 7;
+} // namespace msgbox
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the message and returns the user's answer once it is closed.
+    virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
+};
+
+enum class Pointer { Default, Busy };
+
+// The screen-wide mouse pointer.
+class MousePointer {
+public:
+    virtual ~MousePointer() = default;
+    virtual void set(Pointer pointer) = 0;
+    virtual Pointer current() const = 0;
+};
+
+// Keystrokes sent to whatever control has the keyboard focus.
+class Keystrokes {
+public:
+    virtual ~Keystrokes() = default;
+    virtual void send(const QList<QKeyCombination>& keys) = 0;
+};
+
+// Opens a URL in the default web browser.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void open(const QString& url) = 0;
+};
+
+// Blocks the calling thread for a number of milliseconds.
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleep(int milliseconds) = 0;
+};
+
+// Ends the program at once, without asking anything.
+class ProgramEnd {
+public:
+    virtual ~ProgramEnd() = default;
+    virtual void end() = 0;
+};
+
+struct Services {
+    std::shared_ptr<MessageBoxes> messages;
+    std::shared_ptr<MousePointer> pointer;
+    std::shared_ptr<Keystrokes> keys;
+    std::shared_ptr<Shell> shell;
+    std::shared_ptr<Sleeper> sleeper;
+    std::shared_ptr<ProgramEnd> programEnd;
+    camera::CameraAccessFactory cameras;
+};
+
+} // namespace lumen::forms
