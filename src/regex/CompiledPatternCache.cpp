@@ -1,0 +1,44 @@
+#include "regex/CompiledPatternCache.h"
+
+#include "regex/EscapeExpansion.h"
+#include "regex/GroupCompiler.h"
+
+namespace lumen::regex {
+
+std::shared_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
+    auto compiled = std::make_shared<CompiledPattern>();
+    try {
+        const CompiledText text = processParentheses(expandEscapes(pattern));
+        compiled->groupCount = text.groupCount;
+        compiled->graph = std::make_unique<PatternGraph>(text.text, text.groupCount);
+    } catch (PatternFault& fault) {
+        compiled->fault = std::move(fault);
+    }
+    return compiled;
+}
+
+std::shared_ptr<CompiledPattern> CompiledPatternCache::get(const std::u16string& pattern) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->pattern == pattern) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().compiled;
+        }
+    }
+    entries_.push_front(Entry{pattern, compilePattern(pattern)});
+    if (entries_.size() > capacity_)
+        entries_.pop_back();
+    return entries_.front().compiled;
+}
+
+void CompiledPatternCache::trim(const std::u16string& pattern) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->pattern == pattern) {
+            const auto& graph = it->compiled->graph;
+            if (graph && graph->footprint() > maxFootprint_)
+                entries_.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace lumen::regex

@@ -1,0 +1,64 @@
+#pragma once
+// The backtracking matcher and the leftmost search over a pattern graph. Every matcher level counts
+// one step of depth (limit 1000), saves the captures on entry (as a mark in an undo trail) and
+// restores them when it fails.
+
+#include "regex/BracketSet.h"
+#include "regex/PatternGraph.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lumen::regex {
+
+struct SubMatch {
+    int16_t complete = 0;  // -1: the closing marker was passed and start/end hold a capture
+    int32_t start = 0;     // 1-based
+    int32_t end = 0;       // 1-based position of the last character; start - 1 when empty
+    int16_t openDepth = 0; // matcher depth of the last opening; 0: not opened since cleared
+};
+
+using SubMatchTable = std::array<SubMatch, 32>;
+
+inline constexpr int kMaxRecursionDepth = 1000;
+
+// The two word-character sets used by "\b" and "\B", built once by the engine.
+struct WordSets {
+    BracketSet caseSensitive;
+    BracketSet ignoringCase;
+};
+
+class Matcher {
+public:
+    Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
+            SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words);
+
+    // Tries the pattern at positions 1, 2, ... length + 1; on success sets the 1-based bounds.
+    bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
+
+private:
+    bool doRegExpr(size_t& pos, NodeId id);
+    bool matchToken(size_t& pos, const Node& n);
+    bool matchAtom(size_t& pos, const Node& n) const;
+    void passMarker(int group, size_t pos);
+    bool isWordAt(size_t pos) const;
+    bool startsWithLineBreak(size_t pos) const;
+    bool sameChar(char16_t a, char16_t b) const;
+    void undoTo(size_t mark);
+
+    PatternGraph& graph_;
+    std::u16string_view text_;
+    bool ignoreCase_;
+    bool singleLine_;
+    bool multiline_;
+    int groupCount_;
+    SubMatchTable& subMatches_;
+    int16_t& depth_;
+    const BracketSet& wordSet_;
+    std::vector<std::pair<int, SubMatch>> trail_;
+};
+
+} // namespace lumen::regex

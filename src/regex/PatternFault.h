@@ -1,0 +1,19 @@
+#pragma once
+// What the engine's inner passes throw; the engine turns it into a RegExprError carrying its source.
+
+#include <cstdint>
+#include <string>
+
+namespace lumen::regex {
+
+struct PatternFault {
+    int32_t number;
+    std::u16string procedure;
+    std::u16string message;
+};
+
+[[noreturn]] inline void raisePatternFault(int32_t number, std::u16string procedure, std::u16string message) {
+    throw PatternFault{number, std::move(procedure), std::move(message)};
+}
+
+} // namespace lumen::regex

@@ -1,0 +1,119 @@
+#pragma once
+// A compiled pattern as the backtracking matcher walks it. The matcher works on pattern texts: every
+// step takes the next token and quantifier off the front of a text and continues with a rewritten
+// text ("T T* rest", "T rest", a group's alternative with its markers, a brace quantifier's
+// expansion). Each distinct text becomes one node, parsed the first time the matcher reaches it with
+// exactly the scanners of the text form, so every result, capture, fault and depth count is that of
+// the text form. Suffixes share their text buffer, and a rewritten text that ends in an existing
+// node's text maps its suffixes back onto that node, which closes the loops of "*" and "+".
+
+#include "regex/BracketSet.h"
+#include "regex/PatternFault.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lumen::regex {
+
+using NodeId = uint32_t;
+
+enum class NodeKind : uint8_t {
+    Unparsed,
+    Empty,             // the empty pattern: succeeds at once
+    Split,             // first alternative, then the remainder after the first top-level "|"
+    Fault,             // raises when reached
+    Attempts,          // a quantifier or a group: the listed texts in order, first success wins
+    LookAhead,         // "(?=" inner ")" rest
+    NegativeLookAhead, // "(?!" inner ")" rest
+    Bracket,           // a bracket expression, then rest
+    Marker,            // a group marker: opens or closes the group, then rest
+    Atom,              // a literal, ".", an anchor or a back-reference, then rest
+};
+
+enum class AtomKind : uint8_t {
+    Caret,
+    Dollar,
+    Dot,
+    BackReference,
+    TextStart,
+    TextEnd,
+    LineBreak,
+    WordBoundary,
+    NotWordBoundary,
+    Literal,
+    LoneBackslash,
+};
+
+struct Node {
+    uint32_t buffer = 0;
+    uint32_t offset = 0;
+    NodeKind kind = NodeKind::Unparsed;
+    AtomKind atom = AtomKind::Literal;
+    char16_t value = 0; // literal character, back-reference or marker group number
+    NodeId first = 0;   // Split: first alternative; look-ahead: inner text
+    NodeId rest = 0;    // Split: remainder; token kinds: the pattern after the token
+    uint32_t index = 0; // Attempts: start in the attempt pool; Bracket: bracket; Fault: fault
+    uint32_t count = 0; // Attempts: number of attempts
+};
+
+class PatternGraph {
+public:
+    static constexpr NodeId kEmpty = 0;
+
+    PatternGraph(std::u16string_view compiled, int groupCount);
+
+    NodeId root() const { return root_; }
+    // The node, parsed on first use. The reference stays valid while the graph lives.
+    const Node& node(NodeId id) {
+        Node& n = nodes_[id];
+        if (n.kind == NodeKind::Unparsed)
+            parse(id);
+        return n;
+    }
+    // Attempt i of an Attempts node (read afresh each time: parsing other nodes grows the pool).
+    NodeId attempt(const Node& n, uint32_t i) const { return pool_[n.index + i]; }
+    const PatternFault& fault(const Node& n) const { return faults_[n.index]; }
+    const BracketSet& bracket(const Node& n, bool ignoreCase);
+
+    // Characters held in text buffers, a measure of the graph's size.
+    size_t footprint() const { return footprint_; }
+
+private:
+    struct Buffer {
+        std::u16string text;
+        size_t tailFrom = std::u16string::npos; // from here on the text is that of node `tail`
+        NodeId tail = kEmpty;
+    };
+    struct BracketEntry {
+        std::u16string expression;
+        std::unique_ptr<BracketSet> sets[2];
+    };
+
+    std::u16string_view textOf(const Node& n) const;
+    NodeId nodeAt(uint32_t buffer, size_t offset);
+    NodeId suffix(NodeId id, size_t skip);
+    NodeId fresh(std::u16string text);
+    NodeId concat(std::u16string prefix, NodeId tail);
+    void parse(NodeId id);
+    void parseToken(NodeId id, std::u16string_view text);
+    void parseBrace(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
+    void setAttempts(NodeId id, std::initializer_list<NodeId> list);
+    void setFault(NodeId id, PatternFault fault);
+
+    int groupCount_;
+    std::deque<Node> nodes_;
+    std::deque<Buffer> buffers_;
+    std::unordered_map<uint64_t, NodeId> byPosition_;
+    std::vector<NodeId> pool_;
+    std::vector<PatternFault> faults_;
+    std::deque<BracketEntry> brackets_;
+    NodeId root_ = kEmpty;
+    size_t footprint_ = 0;
+};
+
+} // namespace lumen::regex
