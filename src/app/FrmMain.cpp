@@ -1,0 +1,136 @@
+#include "app/FrmMain.h"
+
+#include "app/FormatMAC.h"
+#include "app/FrmSysAbout.h"
+#include "app/Text.h"
+#include "forms/PageLook.h"
+
+#include <algorithm>
+
+namespace lumen::app {
+
+namespace {
+const QString kDefaultAddress = QStringLiteral("192.168.0.20");
+const QString kNoLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
+} // namespace
+
+FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), cam(services().cameras()),
+      CamTemp(services().cameras()), state_(state) {
+    usePageSize();
+    forms::look::addBanner(this, QStringLiteral("KRV-612 Series Camera Setup Wizard"),
+                           tr("Select a camera in the list, then click Wizard to set it up."));
+
+    const QRect content = forms::look::pageContent();
+    const int buttonWidth = 120;
+    const int buttonHeight = 40;
+    const int spacing = 14;
+    CmdWizard = new forms::CommandButton(QStringLiteral("CmdWizard"), tr("Wizard"), this);
+    CmdReSearch = new forms::CommandButton(QStringLiteral("CmdReSearch"), tr("Search"), this);
+    CmdLink = new forms::CommandButton(QStringLiteral("CmdLink"), tr("Link"), this);
+    CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
+    CmdAbout = new forms::CommandButton(QStringLiteral("CmdAbout"), tr("About"), this);
+    const std::array<forms::CommandButton*, 5> buttons = {CmdWizard, CmdReSearch, CmdLink, CmdExit, CmdAbout};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setGeometry(content.left(),
+                                content.top() + static_cast<int>(i) * (buttonHeight + spacing), buttonWidth,
+                                buttonHeight);
+
+    List = new forms::ListBox(QStringLiteral("List"), this);
+    const int listLeft = content.left() + buttonWidth + forms::look::Margin;
+    List->setGeometry(listLeft, content.top(), width() - listLeft - forms::look::Margin,
+                      height() - content.top() - forms::look::Margin);
+    List->setColumns(
+        {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
+        {70, 70, 40});
+
+    for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
+        setTabOrder(buttons[i], buttons[i + 1]);
+    setTabOrder(CmdAbout, List);
+
+    CmdWizard->onClick([this] { CmdWizard_Click(); });
+    CmdReSearch->onClick([this] { CmdReSearch_Click(); });
+    CmdLink->onClick([this] { CmdLink_Click(); });
+    CmdExit->onClick([this] { CmdExit_Click(); });
+    CmdAbout->onClick([this] { CmdAbout_Click(); });
+    List->onRowClick([this] { List_Click(); });
+    List->onRowDblClick([this] { List_DblClick(); });
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::Form_Load() {
+    Search();
+}
+
+void FrmMain::CloseBox_Click() {
+    CmdExit_Click();
+}
+
+void FrmMain::Search() {
+    setMousePointer(forms::Pointer::Busy);
+    state_.MsgTitle = QString::fromLatin1(kMsgTitle);
+    List->Clear();
+    cam->Search();
+    const int32_t found = cam->DeviceCount();
+    int row = 0;
+    for (int32_t j = 0; j < found; ++j) {
+        cam->DeviceIndex(j);
+        const QString flags = cam->DeviceFlags();
+        const bool listable = flags.size() >= 10 && flags[9] == QLatin1Char('1') &&
+                              !cam->DeviceModel().contains(QLatin1String("Q271"));
+        if (!listable)
+            continue;
+        if (flags.mid(5, 3) == QLatin1String("111"))
+            state_.setCamLoginInfo(row, cam->LoginInfo(cam->DeviceLoginParam()));
+        else
+            state_.setCamLoginInfo(row, kNoLoginInfo);
+        List->AddItem(cam->DeviceCaption());
+        List->setCellText(row, 0, FormatMAC(cam->DeviceMAC()) + QLatin1Char(' '));
+        const QString ip = cam->DeviceIP();
+        List->setCellText(row, 1, ip + QLatin1Char(' '));
+        if (ip != kDefaultAddress)
+            List->setCellText(row, 2, QStringLiteral("ok"));
+        ++row;
+    }
+    state_.CamCount = static_cast<int16_t>(std::min(row, 32767));
+    setMousePointer(forms::Pointer::Default);
+}
+
+// Row click and double-click: take the selected camera's identity from the last search.
+void FrmMain::SelectCamera(bool openWebPage) {
+    const int32_t found = cam->DeviceCount();
+    for (int32_t j = 0; j < found; ++j) {
+        cam->DeviceIndex(j);
+        const int selected = List->SelectedRow();
+        if (selected < 0 || TrimSpaces(List->CellText(selected, 0)) != FormatMAC(cam->DeviceMAC()))
+            continue;
+        state_.SelCamMAC = cam->DeviceMAC();
+        state_.SelCamIP = TrimSpaces(List->CellText(selected, 1));
+        state_.SelCamFlags = cam->DeviceFlags();
+        state_.SelCamSubnetMask = cam->DeviceSubnetMask();
+        state_.SelCamGateway = cam->DeviceGateway();
+        cam->StateFlagA(0);
+        cam->StateFlagB(0);
+        if (openWebPage)
+            services().shell->open(QStringLiteral("http://") + TrimSpaces(state_.SelCamIP));
+    }
+}
+
+void FrmMain::CmdLink_Click() {
+    if (state_.CamCount < 1)
+        return;
+    SelectCamera(true);
+}
+
+void FrmMain::CmdExit_Click() {
+    app().end();
+}
+
+void FrmMain::CmdAbout_Click() {
+    app().form<FrmSysAbout>().Label1->setText(FrmSysAbout::versionText());
+    app().show(QString::fromLatin1(FrmSysAbout::Name));
+    app().hide(QString::fromLatin1(Name));
+}
+
+} // namespace lumen::app

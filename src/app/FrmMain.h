@@ -1,0 +1,52 @@
+#pragma once
+// The window the program opens with: the camera list and the five buttons. It searches for cameras
+// while it loads, lists the cameras of the supported series, and starts the wizard for the selected
+// one (WizardStart.cpp).
+
+#include "app/WizardState.h"
+#include "camera/CameraAccess.h"
+#include "forms/Form.h"
+#include "forms/ListBox.h"
+#include "forms/SimpleControls.h"
+
+#include <memory>
+
+namespace lumen::app {
+
+class FrmMain final : public forms::Form {
+    Q_OBJECT
+public:
+    static constexpr const char* Name = "FrmMain";
+    FrmMain(forms::FormApplication& app, WizardState& state);
+    ~FrmMain() override;
+
+    void Form_Load() override;
+    void CloseBox_Click() override;
+
+    // Discovery instance (the control array cam has only element 0) and the instance that addresses
+    // one camera, used by the wizard start, the confirmation pages and the address repair.
+    std::unique_ptr<camera::CameraAccess> cam;
+    std::unique_ptr<camera::CameraAccess> CamTemp;
+
+    forms::ListBox* List;
+    forms::CommandButton* CmdWizard;
+    forms::CommandButton* CmdReSearch;
+    forms::CommandButton* CmdLink;
+    forms::CommandButton* CmdExit;
+    forms::CommandButton* CmdAbout;
+
+private:
+    void Search();
+    void SelectCamera(bool openWebPage);
+    void List_Click() { SelectCamera(false); }
+    void List_DblClick() { SelectCamera(true); }
+    void CmdWizard_Click();
+    void CmdReSearch_Click() { Search(); }
+    void CmdLink_Click();
+    void CmdExit_Click();
+    void CmdAbout_Click();
+
+    WizardState& state_;
+};
+
+} // namespace lumen::app

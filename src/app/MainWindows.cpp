@@ -1,0 +1,13 @@
+#include "app/MainWindows.h"
+
+#include "app/FrmMain.h"
+#include "app/FrmSysAbout.h"
+
+namespace lumen::app {
+
+void registerMainWindows(forms::FormApplication& forms, WizardState& state) {
+    forms.registerForm<FrmMain>(state);
+    forms.registerForm<FrmSysAbout>();
+}
+
+} // namespace lumen::app

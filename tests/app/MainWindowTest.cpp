@@ -1,0 +1,138 @@
+#include "AppFixture.h"
+#include "app/FrmSysAbout.h"
+
+namespace lumen::test {
+namespace {
+
+using Rows = std::vector<std::array<QString, 3>>;
+
+TEST_F(AppTest, SearchListsOnlyTheSupportedSeries) {
+    FakeDevice notListed = camera(1, "10.0.0.1");
+    notListed.flags = "0000011100"; // character 10 is not "1"
+    FakeDevice filteredModel = camera(2, "10.0.0.2");
+    filteredModel.model = "KRV-Q271-W";
+    FakeDevice lowerCase = camera(3, "192.168.0.20");
+    lowerCase.model = "krv-q271";
+    FakeDevice shortFlags = camera(4, "10.0.0.4");
+    shortFlags.flags = "000001110";
+    FakeDevice noLogin = camera(5, "10.0.0.5");
+    noLogin.flags = "0000010101";
+    segment.devices = {notListed, filteredModel, lowerCase, shortFlags, noLogin};
+    start();
+
+    EXPECT_EQ(rows(),
+              (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""}, {"00 05 5D 01 02 05", "10.0.0.5", "ok"}}));
+    EXPECT_EQ(main().List->CellText(0, 0), "00 05 5D 01 02 03 ");
+    EXPECT_EQ(main().List->CellText(0, 1), "192.168.0.20 ");
+    EXPECT_EQ(state().CamCount, 2);
+    EXPECT_EQ(state().camLoginInfo(0), "login-0.5.93.1.2.3");
+    EXPECT_EQ(state().camLoginInfo(1), "00.00.00.00.00.00.00.00.00.00");
+    EXPECT_EQ(state().MsgTitle, "KRV-612 Series Camera");
+    EXPECT_EQ(rec.pointer->history,
+              (std::vector<forms::Pointer>{forms::Pointer::Busy, forms::Pointer::Default}));
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_TRUE(segment.journal.isEmpty());
+}
+
+TEST_F(AppTest, MoreThan101CamerasAreAllListedWithTheirOwnLoginInfo) {
+    for (int n = 0; n < 150; ++n)
+        segment.devices.push_back(camera(n, QString("10.0.%1.%2").arg(n / 100).arg(n % 100 + 1)));
+    start();
+    ASSERT_EQ(state().CamCount, 150);
+    EXPECT_EQ(state().camLoginInfo(149), "login-0.5.93.1.2.149");
+    EXPECT_EQ(main().List->CellText(149, 1), "10.0.1.50 ");
+
+    // A second search rebuilds the list; login info beyond the new count stays as it was.
+    segment.devices.resize(3);
+    main().CmdReSearch->click();
+    EXPECT_EQ(state().CamCount, 3);
+    EXPECT_EQ(main().List->RowCount(), 3);
+    EXPECT_EQ(state().camLoginInfo(120), "login-0.5.93.1.2.120");
+}
+
+TEST_F(AppTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {
+    FakeDevice first = camera(1, "10.0.0.1");
+    first.mask = "255.255.0.0";
+    first.gateway = "10.0.0.254";
+    segment.devices = {first, camera(2, "10.0.0.2")};
+    start();
+    EXPECT_TRUE(state().SelCamMAC.isEmpty());
+
+    main().List->userClickRow(0);
+    EXPECT_EQ(state().SelCamMAC, "0.5.93.1.2.1");
+    EXPECT_EQ(state().SelCamIP, "10.0.0.1");
+    EXPECT_EQ(state().SelCamSubnetMask, "255.255.0.0");
+    EXPECT_EQ(state().SelCamGateway, "10.0.0.254");
+    EXPECT_EQ(state().SelCamFlags, "0000011101");
+    EXPECT_TRUE(rec.shell->opened.empty());
+
+    main().List->userDoubleClickRow(1);
+    EXPECT_EQ(state().SelCamIP, "10.0.0.2");
+    EXPECT_EQ(rec.shell->opened, std::vector<QString>{"http://10.0.0.2"});
+
+    main().CmdLink->click();
+    EXPECT_EQ(rec.shell->opened, (std::vector<QString>{"http://10.0.0.2", "http://10.0.0.2"}));
+}
+
+TEST_F(AppTest, LinkDoesNothingWithoutARowOrWithAnEmptyList) {
+    segment.devices = {camera(1, "10.0.0.1")};
+    start();
+    main().CmdLink->click(); // no row selected
+    segment.devices.clear();
+    main().CmdReSearch->click();
+    main().CmdLink->click();
+    EXPECT_TRUE(rec.shell->opened.empty());
+    EXPECT_EQ(state().CamCount, 0);
+}
+
+TEST_F(AppTest, AboutShowsTheVersionAndReturnsToTheSameList) {
+    segment.devices = {camera(1, "10.0.0.1"), camera(2, "192.168.0.20")};
+    start();
+    const Rows before = rows();
+    for (bool viaCloseBox : {false, true}) {
+        main().CmdAbout->click();
+        EXPECT_EQ(visible(), QStringList{"FrmSysAbout"});
+        auto& about = program->forms.form<app::FrmSysAbout>();
+        EXPECT_EQ(about.Label1->text(), "1.0.0");
+        if (viaCloseBox)
+            about.close();
+        else
+            about.CmdOk->click();
+        EXPECT_EQ(visible(), QStringList{"FrmMain"});
+        EXPECT_FALSE(program->forms.isLoaded("FrmSysAbout"));
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(rec.pointer->history.size(), 2u); // no new search
+}
+
+TEST_F(AppTest, ExitAndTheCloseBoxEndTheProgram) {
+    start();
+    main().CmdExit->click();
+    EXPECT_EQ(rec.programEnd->ends, 1);
+    EXPECT_TRUE(visible().isEmpty());
+
+    program.reset();
+    rec.programEnd->ends = 0;
+    start();
+    main().close();
+    EXPECT_EQ(rec.programEnd->ends, 1);
+}
+
+TEST_F(AppTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
+    segment.devices = {camera(1, "10.0.0.1")};
+    segment.failing = "Search";
+    start();
+    ASSERT_EQ(rec.messages->shown.size(), 1u);
+    EXPECT_EQ(rec.messages->shown[0].text, "The camera did not answer Search. Check that it is on.");
+    EXPECT_EQ(rec.messages->shown[0].title, "KRV-612 Series Camera");
+    EXPECT_EQ(rec.messages->shown[0].style, 16);
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+
+    segment.failing.clear();
+    main().CmdReSearch->click();
+    EXPECT_EQ(state().CamCount, 1);
+}
+
+} // namespace
+} // namespace lumen::test

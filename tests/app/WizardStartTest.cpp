@@ -1,0 +1,139 @@
+#include "AppFixture.h"
+
+namespace lumen::test {
+namespace {
+
+FakeDevice configuredCamera() {
+    FakeDevice device = camera(7, "10.0.0.7");
+    device.mask = "255.255.255.0";
+    device.gateway = "10.0.0.1";
+    device.wireless = 1;
+    device.items = {{30, "1"},  {35, "   "}, {36, " 8.8.8.8 "}, {65, "1"},  {66, "2"},   {67, "office"},
+                    {68, "11"}, {69, "0"},   {70, "1"},         {71, "2"},  {72, "0"},   {73, "3"},
+                    {74, "k1"}, {75, "k2"},  {76, "k3"},        {77, "k4"}, {78, "psk"}, {79, "x"}};
+    return device;
+}
+
+TEST_F(AppTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
+    FakeDevice unlisted = camera(1, "10.0.0.1");
+    unlisted.flags = "0000000000";
+    segment.devices = {unlisted, camera(2, "10.0.0.2"), configuredCamera()};
+    start();
+    main().List->selectRow(1);
+    main().CmdWizard->click();
+
+    EXPECT_EQ(segment.journal,
+              (QStringList{"GetItem 30", "GetItem 35", "GetItem 36", "GetItem 65", "GetItem 66", "GetItem 67",
+                           "GetItem 68", "GetItem 69", "GetItem 70", "GetItem 71", "GetItem 72", "GetItem 73",
+                           "GetItem 74", "GetItem 75", "GetItem 76", "GetItem 77", "GetItem 78", "GetItem 79",
+                           "GetItem 83"}));
+    const app::WizardState& s = state();
+    EXPECT_EQ(s.SelCamMAC, "0.5.93.1.2.7");
+    EXPECT_EQ(s.SelCamIP, "10.0.0.7");
+    EXPECT_EQ(s.SelCamLoginInfo, "login-0.5.93.1.2.7"); // its own row's entry, despite the unlisted device
+    EXPECT_EQ(s.CamIPAssignment, "1");
+    EXPECT_EQ(s.CamDNS1, "0.0.0.0"); // spaces only
+    EXPECT_EQ(s.CamDNS2, " 8.8.8.8 ");
+    EXPECT_EQ(s.NewDNS1, "0.0.0.0");
+    EXPECT_EQ(s.NewDNS2, " 8.8.8.8 ");
+    EXPECT_EQ(s.CamWlanEnable, "1");
+    EXPECT_EQ(s.CamWlanMode, 2);
+    EXPECT_EQ(s.CamWlanESSID, "office");
+    EXPECT_EQ(s.CamWlanChannel, 11);
+    EXPECT_EQ(s.CamWlanSecurity, "1");
+    EXPECT_EQ(s.CamWlanDefaultKey, "3");
+    EXPECT_EQ(s.CamWlanKey4, "k4");
+    EXPECT_EQ(s.CamWlanKey5, "psk");
+    EXPECT_EQ(s.CamIsWireless, 1);
+    EXPECT_EQ(s.NewIPAddress, "10.0.0.7");
+    EXPECT_EQ(s.NewSubnetMask, "255.255.255.0");
+    EXPECT_EQ(s.NewGateway, "10.0.0.1");
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_TRUE(rec.messages->shown.empty());
+}
+
+TEST_F(AppTest, WizardStartAgainResetsThePendingValues) {
+    segment.devices = {configuredCamera()};
+    start();
+    main().List->selectRow(0);
+    main().CmdWizard->click();
+    state().ChangePassword = -1;
+    state().NewIPAddress = "10.9.9.9";
+    program->forms.form<pages::FrmSetPassword>().CmdBack->click();
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(main().List->RowCount(), 1);
+
+    main().CmdWizard->click();
+    EXPECT_EQ(state().ChangePassword, 0);
+    EXPECT_EQ(state().NewIPAddress, "10.0.0.7");
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+}
+
+TEST_F(AppTest, SharedAddressOpensTheRepairPromptWithoutReadingTheCamera) {
+    segment.devices = {camera(1, "10.0.0.5"), camera(2, "10.0.0.5")};
+    start();
+    main().List->selectRow(1);
+    main().CmdWizard->click();
+    EXPECT_TRUE(segment.journal.isEmpty());
+    EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
+    EXPECT_EQ(state().SelCamMAC, "0.5.93.1.2.2");
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+TEST_F(AppTest, SilentCameraOpensTheRepairPromptAfterOneRead) {
+    FakeDevice silent = camera(1, "10.0.0.1");
+    silent.answers = false;
+    segment.devices = {silent};
+    start();
+    main().List->selectRow(0);
+    main().CmdWizard->click();
+    EXPECT_EQ(segment.journal, QStringList{"GetItem 30"});
+    EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
+    EXPECT_TRUE(rec.messages->shown.empty());
+}
+
+TEST_F(AppTest, WizardStartDoesNothingWithAnEmptyList) {
+    start();
+    const auto pointerChanges = rec.pointer->history.size();
+    main().CmdWizard->click();
+    EXPECT_EQ(rec.pointer->history.size(), pointerChanges);
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+}
+
+TEST_F(AppTest, UnreadableNumbersCountAsZero) {
+    FakeDevice device = configuredCamera();
+    device.items[66] = "";
+    device.items[68] = "99999";
+    segment.devices = {device};
+    start();
+    main().List->selectRow(0);
+    main().CmdWizard->click();
+    EXPECT_EQ(state().CamWlanMode, 0);
+    EXPECT_EQ(state().CamWlanChannel, 0);
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+}
+
+TEST_F(AppTest, CameraErrorDuringWizardStartIsReported) {
+    segment.devices = {configuredCamera()};
+    start();
+    main().List->selectRow(0);
+    segment.failing = "GetItem";
+    main().CmdWizard->click();
+    ASSERT_EQ(rec.messages->shown.size(), 1u);
+    EXPECT_EQ(rec.messages->shown[0].text, "The camera did not answer GetItem. Check that it is on.");
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+}
+
+TEST_F(AppTest, AccountPageExitAndCloseBoxEndTheProgram) {
+    segment.devices = {configuredCamera()};
+    start();
+    main().List->selectRow(0);
+    main().CmdWizard->click();
+    program->forms.form<pages::FrmSetPassword>().close();
+    EXPECT_EQ(rec.programEnd->ends, 1);
+}
+
+} // namespace
+} // namespace lumen::test
