@@ -58,11 +58,11 @@ private:
     std::vector<ptrdiff_t> close_;
 };
 
+// One group being compiled; its output is appended to the shared output from `outStart` on.
 struct Frame {
     size_t pos; // next character to compile
     size_t end; // end of this (inner) text
-    std::u16string out;
-    std::u16string prefix;
+    size_t outStart;
     std::u16string marker;
 };
 
@@ -70,68 +70,67 @@ struct Frame {
 
 CompiledText processParentheses(std::u16string_view text) {
     CompiledText result;
+    std::u16string& out = result.text;
     GroupEnds groupEnds(text);
     std::vector<Frame> frames;
-    frames.push_back(Frame{0, text.size(), {}, {}, {}});
+    frames.push_back(Frame{0, text.size(), 0, {}});
     for (;;) {
         Frame& f = frames.back();
         if (f.pos >= f.end) {
             if (frames.size() == 1)
                 break;
-            Frame done = std::move(frames.back());
+            out += f.marker + u")";
             frames.pop_back();
-            frames.back().out += u"(" + done.prefix + done.marker + done.out + done.marker + u")";
             continue;
         }
         const std::u16string_view rest = text.substr(f.pos, f.end - f.pos);
         const char16_t c = rest[0];
         if (c == u'\\') {
             const size_t n = rest.size() >= 2 ? 2 : 1;
-            f.out.append(rest.substr(0, n));
+            out.append(rest.substr(0, n));
             f.pos += n;
         } else if (c == u'[') {
             const size_t n = squareBracketsLength(rest);
             if (n == 0)
                 raisePatternFault(kErrBadPattern, u"ProcessParentheses",
                                   u"Invalid regular expression: A closing ] expected.");
-            f.out.append(rest.substr(0, n));
+            out.append(rest.substr(0, n));
             f.pos += n;
         } else if (c == u'(') {
             const size_t n = groupEnds.lengthWithin(f.pos, f.end);
             if (n == 0)
                 raisePatternFault(kErrBadPattern, u"ProcessParentheses",
                                   u"Invalid regular expression: A closing ) expected: " +
-                                      printableRegExpr(f.out + std::u16string(rest)));
+                                      printableRegExpr(out.substr(f.outStart) + std::u16string(rest)));
             const std::u16string_view group = rest.substr(0, n);
             const size_t groupStart = f.pos;
             f.pos += n;
             if (group.starts_with(u"(?#"))
                 continue; // a comment: nothing inside is compiled or numbered
-            Frame inner{0, groupStart + n - 1, {}, {}, {}};
+            size_t innerStart = groupStart + 3;
+            std::u16string prefix;
+            std::u16string marker;
             if (group.starts_with(u"(?:")) {
-                inner.pos = groupStart + 3;
+                // no prefix, no marker
             } else if (group.starts_with(u"(?=") || group.starts_with(u"(?!")) {
-                inner.pos = groupStart + 3;
-                inner.prefix = group.substr(1, 2);
+                prefix = group.substr(1, 2);
             } else if (group[1] != u'?' || group == u"()") {
                 if (++result.groupCount > kMaxGroups)
                     raisePatternFault(kErrBadPattern, u"CreateMatch",
                                       u"Too many subexpressions in regular expression (max 31).");
-                inner.pos = groupStart + 1;
-                inner.marker = std::u16string(1, static_cast<char16_t>(result.groupCount));
+                innerStart = groupStart + 1;
+                marker = std::u16string(1, static_cast<char16_t>(result.groupCount));
             } else {
                 raisePatternFault(kErrBadPattern, u"ProcessParentheses",
                                   u"Invalid extended regular expression syntax: " + std::u16string(group));
             }
-            if (inner.pos > inner.end)
-                inner.pos = inner.end; // "(?:" style prefixes never overlap the closing ")"
-            frames.push_back(std::move(inner));
+            out += u"(" + prefix + marker;
+            frames.push_back(Frame{innerStart, groupStart + n - 1, out.size(), std::move(marker)});
         } else {
-            f.out += c;
+            out += c;
             f.pos += 1;
         }
     }
-    result.text = std::move(frames.front().out);
     return result;
 }
 

@@ -1,0 +1,120 @@
+// The engine against the plain text-rewriting model on many generated patterns and texts: every
+// outcome (error number and description, or match bounds and every capture) must be identical.
+
+#include "ReferenceMatcher.h"
+#include "regex/RegExpr.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lumen::regex {
+namespace {
+
+using testing::ReferenceOutcome;
+using testing::referenceRegExpr;
+
+// Fragments chosen to hit the quirks of the text form: quantifiers without a token, braces that
+// reach past a group's end, markers next to quantifiers, look-aheads, back-references, classes.
+const std::vector<std::u16string> kFragments = {
+    u"a",     u"b",     u"ab",    u".",     u"^",     u"$",   u"(",      u")",      u"(?:",  u"(?=",
+    u"(?!",   u"|",     u"*",     u"+",     u"?",     u"*?",  u"{",      u"}",      u"{2}",  u"{1,2}",
+    u"{0,}",  u"{,1}",  u"{1.5}", u"{-1}",  u"{2,1}", u",",   u"[",      u"]",      u"[ab]", u"[^a]",
+    u"[a-c]", u"[c-a]", u"[\\n]", u"[a-]",  u"\\1",   u"\\2", u"\\b",    u"\\B",    u"\\w",  u"\\d",
+    u"\\s",   u"\\S",   u"\\n",   u"\\Z",   u"\\A",   u"\\",  u"-",      u"\\x41",  u"\\Q",  u"\\E",
+    u"(a)",   u"(a|b)", u"()",    u"(?#c)", u"\\.",   u"A",   u"\u00e9", u"\u00c9",
+};
+const std::u16string kTextAlphabet = u"abAB\r\n -.\u00e9";
+
+struct Generated {
+    std::u16string pattern;
+    std::u16string text;
+    int32_t options;
+};
+
+Generated generate(std::mt19937& rng) {
+    Generated g;
+    const int pieces = std::uniform_int_distribution<int>(1, 8)(rng);
+    for (int i = 0; i < pieces; ++i)
+        g.pattern += kFragments[std::uniform_int_distribution<size_t>(0, kFragments.size() - 1)(rng)];
+    const int length = std::uniform_int_distribution<int>(0, 7)(rng);
+    for (int i = 0; i < length; ++i)
+        g.text += kTextAlphabet[std::uniform_int_distribution<size_t>(0, kTextAlphabet.size() - 1)(rng)];
+    const int32_t options[] = {0, 0, 1, 2, 4, 5};
+    g.options = options[std::uniform_int_distribution<int>(0, 5)(rng)];
+    return g;
+}
+
+std::string show(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c >= 32 && c < 127)
+            out += static_cast<char>(c);
+        else
+            out += "\\u" + std::to_string(static_cast<int>(c));
+    }
+    return out;
+}
+
+void expectSameOutcome(RegExprEngine& engine, const Generated& g) {
+    const ReferenceOutcome want = referenceRegExpr(g.text, g.pattern, g.options);
+    const std::string where =
+        "pattern '" + show(g.pattern) + "' text '" + show(g.text) + "' options " + std::to_string(g.options);
+    try {
+        const int16_t found = engine.RegExpr(g.text, g.pattern, g.options);
+        ASSERT_FALSE(want.errorNumber) << where << ": model raised " << show(want.errorDescription);
+        ASSERT_EQ(found != 0, want.found) << where;
+        if (!found)
+            return;
+        int32_t start = 0;
+        int32_t length = 0;
+        engine.RegExprIndex(-3, start, length);
+        EXPECT_EQ(start, want.matchStart) << where;
+        EXPECT_EQ(length, want.matchEnd - want.matchStart + 1) << where;
+        for (int k = 1; k <= want.groupCount; ++k) {
+            engine.RegExprIndex(k, start, length);
+            EXPECT_EQ(start, want.groups[k][0]) << where << " group " << k;
+            EXPECT_EQ(length, want.groups[k][1]) << where << " group " << k;
+        }
+    } catch (const RegExprError& e) {
+        ASSERT_TRUE(want.errorNumber) << where << ": engine raised " << show(e.description());
+        EXPECT_EQ(e.number(), *want.errorNumber) << where;
+        EXPECT_EQ(e.description(), want.errorDescription) << where;
+    }
+}
+
+TEST(Differential, GeneratedPatternsMatchTheTextModel) {
+    std::mt19937 rng(20261213);
+    RegExprEngine engine; // one engine throughout, so compiled patterns are reused as in the program
+    for (int i = 0; i < 4000 && !HasFatalFailure(); ++i)
+        expectSameOutcome(engine, generate(rng));
+}
+
+TEST(Differential, HandPickedQuirksMatchTheTextModel) {
+    const Generated cases[] = {
+        {u"(*a)", u"a", 0},     // the group's marker is what "*" repeats
+        {u"(a{)}", u"a", 0},    // a brace opened in a group closes after it and swallows the marker
+        {u"{*}", u"{{}", 0},    // "T T*" re-reads as a brace quantifier
+        {u"**", u"**", 0},      // ... and here as a nested quantifier
+        {u"(?:?=a)a", u"a", 0}, // an inner text that begins "?=" becomes a look-ahead
+        {u"(a|ab)(c|bcd)(d*)", u"abcd", 0},
+        {u"((a)|b)*", u"abab", 0},
+        {u"(a)*\\1", u"aaa", 0},
+        {u"(?=(a))\\1", u"a", 0},
+        {u"(?!(a))b", u"b", 0},
+        {u"x{1,3}?y", u"xxxy", 0},
+        {u"(a{0,2}){2}", u"aaa", 0},
+        {u"\\s+", u" \r\n\t", 0},
+        {u"[\\n-a]", u"a", 0},
+        {u"\\bA", u"\u212a", 1}, // the Kelvin sign lowers to "k", a word character
+        {u"(a)|\\1b", u"b", 0},
+    };
+    RegExprEngine engine;
+    for (const Generated& g : cases)
+        expectSameOutcome(engine, g);
+}
+
+} // namespace
+} // namespace lumen::regex
