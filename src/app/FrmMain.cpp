@@ -43,6 +43,8 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     List->setColumns(
         {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
         {70, 70, 40});
+    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
+                          "network, then click Search."));
 
     for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
         setTabOrder(buttons[i], buttons[i + 1]);

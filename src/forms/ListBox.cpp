@@ -3,6 +3,7 @@
 #include "forms/Form.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,21 @@ void ListBox::userDoubleClickRow(int row) {
 void ListBox::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
     spreadColumns();
+}
+
+void ListBox::setEmptyText(const QString& text) {
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     emptyText_);
 }
 
 void ListBox::spreadColumns() {

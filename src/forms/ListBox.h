@@ -28,6 +28,9 @@ public:
     int SelectedRow() const;
     void selectRow(int row);
 
+    // A hint drawn in the empty list (for example, what to do when nothing was found).
+    void setEmptyText(const QString& text);
+
     void onRowClick(std::function<void()> handler) { rowClick_ = std::move(handler); }
     void onRowDblClick(std::function<void()> handler) { rowDblClick_ = std::move(handler); }
 
@@ -37,11 +40,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void spreadColumns();
 
     std::vector<int> widths_;
+    QString emptyText_;
     std::function<void()> rowClick_;
     std::function<void()> rowDblClick_;
 };

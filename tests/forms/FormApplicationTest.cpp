@@ -86,6 +86,17 @@ TEST_F(FormApplicationTest, ActivateRunsWhenAWindowBecomesActiveAfterAnother) {
     EXPECT_EQ(app.form<FrmFirst>().activations, 3);
 }
 
+TEST_F(FormApplicationTest, UserActivatingAnotherWindowRunsItsActivate) {
+    app.show("FrmFirst");
+    app.show("FrmSecond");
+    FrmFirst& first = app.form<FrmFirst>();
+    QApplication::setActiveWindow(&first); // the user clicks the first window
+    EXPECT_EQ(app.activeForm(), &first);
+    EXPECT_EQ(first.activations, 2);
+    QApplication::setActiveWindow(&first);
+    EXPECT_EQ(first.activations, 2);
+}
+
 TEST_F(FormApplicationTest, CloseBoxRunsTheWindowsOwnWayOut) {
     app.show("FrmFirst");
     int exits = 0;
