@@ -76,7 +76,17 @@ BracketSet::BracketSet(std::u16string_view expression, bool ignoreCase) : ignore
     }
 }
 
-int BracketSet::match(std::u16string_view rest) const {
+bool BracketSet::mayTakeLineBreak() const {
+    if (negated_)
+        return false;
+    for (const Member& m : members_) {
+        if (m.kind == Kind::LineBreak)
+            return true;
+    }
+    return false;
+}
+
+int BracketSet::matchSlowly(std::u16string_view rest) const {
     if (rest.empty())
         return 0;
     char16_t first = rest[0];

@@ -17,9 +17,22 @@ public:
 
     // Characters consumed at the front of `rest` (the remaining text): 0 for no match, 1, or 2 for a
     // line break. `rest` must be lowered by the caller only through `ignoreCase` handling here.
-    int match(std::u16string_view rest) const;
+    int match(std::u16string_view rest) const {
+        if (!rest.empty() && !ignoreCase_) {
+            // Most tests end here: a first character below 256 whose outcome is in the table.
+            const char16_t first = rest[0];
+            if (first < 256 && small_[first] >= 0 && first != 13)
+                return negated_ ? 1 - small_[first] : small_[first];
+        }
+        return matchSlowly(rest);
+    }
+
+    // Whether a match can take two characters (a line-break member in a set that is not negated).
+    bool mayTakeLineBreak() const;
 
 private:
+    int matchSlowly(std::u16string_view rest) const;
+
     enum class Kind : uint8_t { Single, LineBreak, Range, RangeWithLineBreak, InvertedRange };
     struct Member {
         Kind kind;

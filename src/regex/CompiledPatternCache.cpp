@@ -5,8 +5,8 @@
 
 namespace lumen::regex {
 
-std::shared_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
-    auto compiled = std::make_shared<CompiledPattern>();
+std::unique_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
+    auto compiled = std::make_unique<CompiledPattern>();
     try {
         const CompiledText text = processParentheses(expandEscapes(pattern));
         compiled->groupCount = text.groupCount;
@@ -17,28 +17,26 @@ std::shared_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
     return compiled;
 }
 
-std::shared_ptr<CompiledPattern> CompiledPatternCache::get(const std::u16string& pattern) {
+CompiledPattern& CompiledPatternCache::get(const std::u16string& pattern) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->pattern == pattern) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return entries_.front().compiled;
+            if (it != entries_.begin())
+                entries_.splice(entries_.begin(), entries_, it);
+            return *entries_.front().compiled;
         }
     }
     entries_.push_front(Entry{pattern, compilePattern(pattern)});
     if (entries_.size() > capacity_)
         entries_.pop_back();
-    return entries_.front().compiled;
+    return *entries_.front().compiled;
 }
 
-void CompiledPatternCache::trim(const std::u16string& pattern) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->pattern == pattern) {
-            const auto& graph = it->compiled->graph;
-            if (graph && graph->footprint() > maxFootprint_)
-                entries_.erase(it);
-            return;
-        }
-    }
+void CompiledPatternCache::trim() {
+    if (entries_.empty())
+        return;
+    const auto& graph = entries_.front().compiled->graph;
+    if (graph && graph->footprint() > maxFootprint_)
+        entries_.pop_front();
 }
 
 } // namespace lumen::regex

@@ -24,21 +24,21 @@ public:
     explicit CompiledPatternCache(size_t capacity = 16, size_t maxFootprint = 4u << 20)
         : capacity_(capacity), maxFootprint_(maxFootprint) {}
 
-    // The compiled form of `pattern`, compiled now if it is not kept.
-    std::shared_ptr<CompiledPattern> get(const std::u16string& pattern);
-    // Drops the pattern's graph if it has grown beyond the footprint limit.
-    void trim(const std::u16string& pattern);
+    // The compiled form of `pattern`, compiled now if it is not kept. Valid until the next get or trim.
+    CompiledPattern& get(const std::u16string& pattern);
+    // Drops the most recently used pattern if its graph has grown beyond the footprint limit.
+    void trim();
 
 private:
     struct Entry {
         std::u16string pattern;
-        std::shared_ptr<CompiledPattern> compiled;
+        std::unique_ptr<CompiledPattern> compiled;
     };
     size_t capacity_;
     size_t maxFootprint_;
     std::list<Entry> entries_; // most recently used first
 };
 
-std::shared_ptr<CompiledPattern> compilePattern(const std::u16string& pattern);
+std::unique_ptr<CompiledPattern> compilePattern(const std::u16string& pattern);
 
 } // namespace lumen::regex

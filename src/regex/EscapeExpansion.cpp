@@ -64,6 +64,15 @@ std::u16string_view spaceClassText() {
     return kSpaceClass;
 }
 
+std::u16string bracketed(std::u16string_view members) {
+    std::u16string out;
+    out.reserve(members.size() + 2);
+    out += u'[';
+    out.append(members);
+    out += u']';
+    return out;
+}
+
 std::u16string escapeChar(uint8_t value) {
     const char16_t c = value;
     return staysBare(c) ? std::u16string(1, c) : backslashed(c);
@@ -140,7 +149,7 @@ std::u16string expandEscapes(std::u16string_view p) {
         case u'D':
         case u's':
         case u'S':
-            out += inBrackets ? classText(letter) : u"[" + classText(letter) + u"]";
+            out += inBrackets ? classText(letter) : bracketed(classText(letter));
             break;
         case u't':
             out += backslashed(9);

@@ -20,6 +20,8 @@ std::u16string printableRegExpr(std::u16string_view pattern);
 
 // Class texts of "\w" and "\s" (without brackets), shared with the word-boundary test.
 std::u16string_view wordClassText();
+// "[" + members + "]".
+std::u16string bracketed(std::u16string_view members);
 std::u16string_view spaceClassText();
 
 } // namespace lumen::regex

@@ -10,16 +10,19 @@ constexpr char16_t kLineFeed = 10;
 } // namespace
 
 Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
-                 SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words)
+                 SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
+                 std::vector<std::pair<int, SubMatch>>& trail)
     : graph_(graph), text_(text), ignoreCase_((options & 1) != 0), singleLine_((options & 2) != 0),
       multiline_((options & 4) != 0), groupCount_(groupCount), subMatches_(subMatches),
-      depth_(recursionDepth), wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive) {}
+      depth_(recursionDepth), wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive),
+      trail_(trail) {}
 
 bool Matcher::searchLeftmost(int32_t& matchStart, int32_t& matchEnd) {
+    const NodeId root = graph_.root();
     for (size_t start = 0; start <= text_.size(); ++start) {
         size_t pos = start;
         trail_.clear();
-        if (doRegExpr(pos, graph_.root())) {
+        if (doRegExpr(pos, root)) {
             matchStart = static_cast<int32_t>(start + 1);
             matchEnd = static_cast<int32_t>(pos);
             return true;
@@ -28,76 +31,144 @@ bool Matcher::searchLeftmost(int32_t& matchStart, int32_t& matchEnd) {
     return false;
 }
 
+void Matcher::raiseDepthExceeded() {
+    raisePatternFault(kErrBadPattern, u"DoRegExpr",
+                      u"Maximum number of iterations exceeded. Possibly an infinite loop.");
+}
+
+// One matcher level and every level it continues into with the rest of its pattern. Levels that end
+// by continuing with their rest (atoms, bracket expressions, markers, look-aheads, the last attempt of
+// a quantifier, group or alternation) run in this loop rather than as nested calls; when the chain
+// ends, depth and captures unwind exactly as the nested levels would have: depth back to the entry
+// value, and on failure the captures as the first level saved them.
 // Changes `pos` only when it succeeds.
 bool Matcher::doRegExpr(size_t& pos, NodeId id) {
-    if (id == PatternGraph::kEmpty)
-        return true;
-    if (++depth_ > kMaxRecursionDepth)
-        raisePatternFault(kErrBadPattern, u"DoRegExpr",
-                          u"Maximum number of iterations exceeded. Possibly an infinite loop.");
-    const Node& n = graph_.node(id);
-    bool matched;
-    if (n.kind == NodeKind::Split) {
-        size_t attempt = pos;
-        matched = doRegExpr(attempt, n.first);
-        if (!matched) {
-            attempt = pos;
-            matched = doRegExpr(attempt, n.rest);
+    const int16_t entryDepth = depth_;
+    const size_t mark = trail_.size();
+    size_t at = pos;
+    bool matched = false;
+    for (;;) {
+        if (id == PatternGraph::kEmpty) {
+            matched = true;
+            break;
         }
-        if (matched)
-            pos = attempt;
-    } else {
-        const size_t mark = trail_.size();
-        matched = matchToken(pos, n);
-        if (!matched && groupCount_ > 0)
-            undoTo(mark);
+        enterLevel();
+        const Node& n = graph_.node(id); // used only before anything else is parsed
+        if (n.kind == NodeKind::Atom) {
+            if (!matchAtom(at, n))
+                break;
+            id = n.rest;
+        } else if (n.kind == NodeKind::Bracket) {
+            const int taken = graph_.bracket(n, ignoreCase_).match(text_.substr(at));
+            if (taken == 0)
+                break;
+            at += static_cast<size_t>(taken);
+            id = n.rest;
+        } else if (n.kind == NodeKind::Marker) {
+            passMarker(n.value, at);
+            id = n.rest;
+        } else if (n.kind == NodeKind::LookAhead || n.kind == NodeKind::NegativeLookAhead) {
+            const bool positive = n.kind == NodeKind::LookAhead;
+            const NodeId rest = n.rest;
+            size_t probe = at;
+            if (doRegExpr(probe, n.first) != positive)
+                break;
+            id = rest; // a look-ahead consumes nothing
+        } else if (n.kind == NodeKind::Attempts || n.kind == NodeKind::Split) {
+            // Every attempt but the last runs nested on a copy of the position; the last one is this
+            // level's tail, so it continues the chain (its failure is this level's failure).
+            const Node branching = n;
+            const uint32_t count = branching.kind == NodeKind::Split ? 2 : branching.count;
+            bool done = false;
+            for (uint32_t i = 0; i + 1 < count; ++i) {
+                size_t attempt = at;
+                if (doRegExpr(attempt, branching.kind == NodeKind::Split ? branching.first
+                                                                         : graph_.attempt(branching, i))) {
+                    at = attempt;
+                    matched = done = true;
+                    break;
+                }
+            }
+            if (done)
+                break;
+            id = branching.kind == NodeKind::Split ? branching.rest : graph_.attempt(branching, count - 1);
+        } else {
+            matched = matchOther(at, Node(n));
+            break;
+        }
     }
-    --depth_;
+    depth_ = entryDepth;
+    if (matched) {
+        pos = at;
+    } else if (groupCount_ > 0) {
+        undoTo(mark);
+    }
     return matched;
 }
 
-bool Matcher::matchToken(size_t& pos, const Node& n) {
+// The single-character loops, and faults.
+bool Matcher::matchOther(size_t& pos, const Node& n) {
     switch (n.kind) {
+    case NodeKind::GreedySingle:
+        return greedyLoop(pos, n);
+    case NodeKind::LazySingle:
+        return lazyLoop(pos, n);
     case NodeKind::Fault:
         throw graph_.fault(n);
-    case NodeKind::Attempts: {
-        for (uint32_t i = 0; i < n.count; ++i) {
-            size_t attempt = pos;
-            if (doRegExpr(attempt, graph_.attempt(n, i))) {
-                pos = attempt;
-                return true;
-            }
-        }
+    default:
         return false;
     }
-    case NodeKind::LookAhead:
-    case NodeKind::NegativeLookAhead: {
-        size_t probe = pos;
-        const bool inner = doRegExpr(probe, n.first);
-        if (inner != (n.kind == NodeKind::LookAhead))
-            return false;
-        return doRegExpr(pos, n.rest); // a look-ahead consumes nothing
+}
+
+// Consumption of a one-character token at `at`: 1 or 0.
+size_t Matcher::stepOver(size_t at, const Node& step) {
+    if (step.kind == NodeKind::Bracket)
+        return static_cast<size_t>(graph_.bracket(step, ignoreCase_).match(text_.substr(at)));
+    size_t next = at;
+    return matchAtom(next, step) ? next - at : 0;
+}
+
+// "T*" then rest, T taking one character: the levels alternate between the starred text (even) and
+// "T T* rest" (odd). Walk forward while T matches, then try rest from the longest run back.
+bool Matcher::greedyLoop(size_t& pos, const Node& n) {
+    const Node step = graph_.node(n.first);
+    const int16_t loopDepth = depth_;
+    size_t run = 0;
+    for (;;) {
+        enterLevel(); // "T T* rest"
+        if (stepOver(pos + run, step) == 0)
+            break;
+        enterLevel(); // the starred text again, one character further
+        ++run;
     }
-    case NodeKind::Bracket: {
-        const int consumed = graph_.bracket(n, ignoreCase_).match(text_.substr(pos));
-        size_t attempt = pos + static_cast<size_t>(consumed);
-        if (consumed == 0 || !doRegExpr(attempt, n.rest))
+    for (;;) {
+        depth_ = static_cast<int16_t>(loopDepth + 2 * run);
+        size_t attempt = pos + run;
+        if (doRegExpr(attempt, n.rest)) {
+            pos = attempt;
+            return true;
+        }
+        if (run == 0)
             return false;
-        pos = attempt;
-        return true;
+        --run;
     }
-    case NodeKind::Marker:
-        passMarker(n.value, pos);
-        return doRegExpr(pos, n.rest);
-    case NodeKind::Atom: {
-        size_t attempt = pos;
-        if (!matchAtom(attempt, n) || !doRegExpr(attempt, n.rest))
+}
+
+// "T*?" then rest: rest first at each position, then one more T.
+bool Matcher::lazyLoop(size_t& pos, const Node& n) {
+    const Node step = graph_.node(n.first);
+    size_t run = 0;
+    for (;;) {
+        size_t attempt = pos + run;
+        if (doRegExpr(attempt, n.rest)) {
+            pos = attempt;
+            return true;
+        }
+        enterLevel(); // "T T*? rest"
+        if (stepOver(pos + run, step) == 0)
             return false;
-        pos = attempt;
-        return true;
-    }
-    default:
-        return false; // Empty and Split never get here
+        enterLevel(); // the lazy starred text again
+        ++run;
     }
 }
 
@@ -137,6 +208,11 @@ bool Matcher::isWordAt(size_t pos) const {
 bool Matcher::matchAtom(size_t& pos, const Node& n) const {
     const size_t remaining = text_.size() - pos;
     switch (n.atom) {
+    case AtomKind::Literal:
+        if (remaining == 0 || !sameChar(text_[pos], n.value))
+            return false;
+        pos += 1;
+        return true;
     case AtomKind::Caret:
         return pos == 0 ||
                (multiline_ && pos >= 2 && text_[pos - 2] == kCarriageReturn && text_[pos - 1] == kLineFeed);
@@ -182,11 +258,6 @@ bool Matcher::matchAtom(size_t& pos, const Node& n) const {
         const bool boundary = wordHere ? (pos == 0 || !wordBefore) : wordBefore;
         return boundary == (n.atom == AtomKind::WordBoundary);
     }
-    case AtomKind::Literal:
-        if (remaining == 0 || !sameChar(text_[pos], n.value))
-            return false;
-        pos += 1;
-        return true;
     case AtomKind::LoneBackslash:
         return remaining == 0; // compares the empty text
     }

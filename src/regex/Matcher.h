@@ -34,14 +34,24 @@ struct WordSets {
 class Matcher {
 public:
     Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
-            SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words);
+            SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
+            std::vector<std::pair<int, SubMatch>>& trail);
 
     // Tries the pattern at positions 1, 2, ... length + 1; on success sets the 1-based bounds.
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
 
 private:
     bool doRegExpr(size_t& pos, NodeId id);
-    bool matchToken(size_t& pos, const Node& n);
+    bool matchOther(size_t& pos, const Node& n);
+    bool greedyLoop(size_t& pos, const Node& n);
+    bool lazyLoop(size_t& pos, const Node& n);
+    size_t stepOver(size_t at, const Node& step);
+    // Counts one more matcher level and refuses the 1001st.
+    void enterLevel() {
+        if (++depth_ > kMaxRecursionDepth)
+            raiseDepthExceeded();
+    }
+    [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
     void passMarker(int group, size_t pos);
     bool isWordAt(size_t pos) const;
@@ -58,7 +68,8 @@ private:
     SubMatchTable& subMatches_;
     int16_t& depth_;
     const BracketSet& wordSet_;
-    std::vector<std::pair<int, SubMatch>> trail_;
+    // Capture changes in order, undone back to a level's mark when that level fails.
+    std::vector<std::pair<int, SubMatch>>& trail_;
 };
 
 } // namespace lumen::regex

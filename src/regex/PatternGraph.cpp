@@ -90,12 +90,35 @@ void PatternGraph::setFault(NodeId id, PatternFault fault) {
     faults_.push_back(std::move(fault));
 }
 
-const BracketSet& PatternGraph::bracket(const Node& n, bool ignoreCase) {
+const BracketSet& PatternGraph::buildBracket(const Node& n, bool ignoreCase) {
     BracketEntry& entry = brackets_[n.index];
     auto& set = entry.sets[ignoreCase ? 1 : 0];
-    if (!set)
-        set = std::make_unique<BracketSet>(entry.expression, ignoreCase);
+    set = std::make_unique<BracketSet>(entry.expression, ignoreCase);
     return *set;
+}
+
+bool PatternGraph::takesOneCharacter(const Node& n) const {
+    if (n.kind == NodeKind::Atom)
+        return n.atom == AtomKind::Literal || n.atom == AtomKind::Dot;
+    if (n.kind == NodeKind::Bracket)
+        return !brackets_[n.index].mayTakeLineBreak;
+    return false;
+}
+
+void PatternGraph::markSingleCharacterLoop(NodeId id, NodeId step, NodeKind loop) {
+    // The step's text is "T" + this node's text; it is parsed here rather than when first reached,
+    // which changes nothing: parsing only records what reaching it will do.
+    if (eagerParses_ > 4)
+        return; // a step that is itself a loop: leave the rest of the chain to the plain walk
+    ++eagerParses_;
+    const Node stepNode = node(step);
+    --eagerParses_;
+    if (!takesOneCharacter(stepNode) || stepNode.rest != id)
+        return;
+    Node& n = nodes_[id];
+    n.kind = loop;
+    n.first = step;
+    n.rest = pool_[n.index + (loop == NodeKind::GreedySingle ? 1 : 0)];
 }
 
 void PatternGraph::parse(NodeId id) {
@@ -127,9 +150,13 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
 
     if (!quantifier.empty()) {
         if (quantifier == u"*") {
-            setAttempts(id, {concat(t, id), rest});
+            const NodeId step = concat(t, id);
+            setAttempts(id, {step, rest});
+            markSingleCharacterLoop(id, step, NodeKind::GreedySingle);
         } else if (quantifier == u"*?") {
-            setAttempts(id, {rest, concat(t, id)});
+            const NodeId step = concat(t, id);
+            setAttempts(id, {rest, step});
+            markSingleCharacterLoop(id, step, NodeKind::LazySingle);
         } else if (quantifier == u"+") {
             setAttempts(id, {concat(t + t + u"*", rest)});
         } else if (quantifier == u"+?") {
@@ -181,7 +208,7 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
     if (token.size() >= 2 && token[0] == u'[') {
         n.kind = NodeKind::Bracket;
         n.index = static_cast<uint32_t>(brackets_.size());
-        brackets_.push_back(BracketEntry{t, {}});
+        brackets_.push_back(BracketEntry{t, {}, BracketSet(t, false).mayTakeLineBreak()});
         return;
     }
     if (token.size() == 1 && markerIndex(token[0]) > 0) {

@@ -33,6 +33,11 @@ enum class NodeKind : uint8_t {
     Bracket,           // a bracket expression, then rest
     Marker,            // a group marker: opens or closes the group, then rest
     Atom,              // a literal, ".", an anchor or a back-reference, then rest
+    // "*" and "*?" over a token that always takes exactly one character and touches no capture, whose
+    // "T T* rest" text re-reads as that token followed by the starred text itself: `first` is the
+    // token's node. The matcher walks these loops iteratively, with the same depth counts.
+    GreedySingle,
+    LazySingle,
 };
 
 enum class AtomKind : uint8_t {
@@ -68,17 +73,19 @@ public:
     PatternGraph(std::u16string_view compiled, int groupCount);
 
     NodeId root() const { return root_; }
-    // The node, parsed on first use. The reference stays valid while the graph lives.
+    // The node, parsed on first use. The reference is valid until the next node is parsed.
     const Node& node(NodeId id) {
-        Node& n = nodes_[id];
-        if (n.kind == NodeKind::Unparsed)
+        if (nodes_[id].kind == NodeKind::Unparsed)
             parse(id);
-        return n;
+        return nodes_[id];
     }
     // Attempt i of an Attempts node (read afresh each time: parsing other nodes grows the pool).
     NodeId attempt(const Node& n, uint32_t i) const { return pool_[n.index + i]; }
     const PatternFault& fault(const Node& n) const { return faults_[n.index]; }
-    const BracketSet& bracket(const Node& n, bool ignoreCase);
+    const BracketSet& bracket(const Node& n, bool ignoreCase) {
+        const auto& set = brackets_[n.index].sets[ignoreCase ? 1 : 0];
+        return set ? *set : buildBracket(n, ignoreCase);
+    }
 
     // Characters held in text buffers, a measure of the graph's size.
     size_t footprint() const { return footprint_; }
@@ -92,6 +99,7 @@ private:
     struct BracketEntry {
         std::u16string expression;
         std::unique_ptr<BracketSet> sets[2];
+        bool mayTakeLineBreak;
     };
 
     std::u16string_view textOf(const Node& n) const;
@@ -104,16 +112,20 @@ private:
     void parseBrace(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
     void setAttempts(NodeId id, std::initializer_list<NodeId> list);
     void setFault(NodeId id, PatternFault fault);
+    const BracketSet& buildBracket(const Node& n, bool ignoreCase);
+    void markSingleCharacterLoop(NodeId id, NodeId step, NodeKind loop);
+    bool takesOneCharacter(const Node& n) const;
 
     int groupCount_;
-    std::deque<Node> nodes_;
+    std::vector<Node> nodes_;
     std::deque<Buffer> buffers_;
     std::unordered_map<uint64_t, NodeId> byPosition_;
     std::vector<NodeId> pool_;
     std::vector<PatternFault> faults_;
-    std::deque<BracketEntry> brackets_;
+    std::vector<BracketEntry> brackets_;
     NodeId root_ = kEmpty;
     size_t footprint_ = 0;
+    int eagerParses_ = 0;
 };
 
 } // namespace lumen::regex

@@ -16,10 +16,11 @@ struct EngineState {
     SubMatchTable subMatches{};
     int16_t recursionDepth = 0;
     WordSets words;
+    std::vector<std::pair<int, SubMatch>> trail; // kept between calls for its capacity
 
     EngineState()
-        : words{BracketSet(u"[" + std::u16string(wordClassText()) + u"]", false),
-                BracketSet(u"[" + std::u16string(wordClassText()) + u"]", true)} {}
+        : words{BracketSet(bracketed(wordClassText()), false), BracketSet(bracketed(wordClassText()), true)} {
+    }
 
     void clearMatches() {
         for (int k = 1; k <= subMatchCount && k <= 31; ++k)
@@ -59,19 +60,19 @@ int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string&
     s.matchOptions = options;
     s.searchText = text;
 
-    const std::shared_ptr<CompiledPattern> compiled = cache_->get(pattern);
+    CompiledPattern& compiled = cache_->get(pattern);
     try {
-        if (compiled->fault)
-            throw *compiled->fault;
-        s.subMatchCount = static_cast<int16_t>(compiled->groupCount);
-        Matcher matcher(*compiled->graph, s.searchText, options, compiled->groupCount, s.subMatches,
-                        s.recursionDepth, s.words);
+        if (compiled.fault)
+            throw *compiled.fault;
+        s.subMatchCount = static_cast<int16_t>(compiled.groupCount);
+        Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches,
+                        s.recursionDepth, s.words, s.trail);
         const bool found = matcher.searchLeftmost(s.matchStart, s.matchEnd);
-        cache_->trim(pattern);
+        cache_->trim();
         s.lastMatchFound = found ? -1 : 0;
         return s.lastMatchFound;
     } catch (const PatternFault& fault) {
-        cache_->trim(pattern);
+        cache_->trim();
         raise(fault.number, fault.procedure, fault.message);
     }
 }
@@ -134,7 +135,8 @@ RegExprValue RegExprEngine::RegExprResult(int32_t resultType) const {
 bool RegExprEngine::RegExprCheck(const std::u16string& text, const std::u16string& pattern) {
     if (!RegExpr(text, pattern, 0))
         return false;
-    return RegExprResult(-3).asText() == text;
+    // The match text equals the whole text exactly when it starts at 1 and is as long.
+    return state_->matchStart == 1 && state_->matchEnd == static_cast<int32_t>(text.size());
 }
 
 } // namespace lumen::regex

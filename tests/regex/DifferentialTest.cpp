@@ -116,5 +116,16 @@ TEST(Differential, HandPickedQuirksMatchTheTextModel) {
         expectSameOutcome(engine, g);
 }
 
+TEST(Differential, LoopsNearTheDepthLimitMatchTheTextModel) {
+    // Every text ends in "b", so each case is settled (or refused) at its first start position.
+    const std::u16string patterns[] = {u"a*",   u"a*?b",  u"(a*)b",   u".*b",  u"[^b]*b",
+                                       u"a?a*b", u"a*b$", u"(?=a*)a", u"(a)*b", u"[ab]*?$"};
+    RegExprEngine engine;
+    for (const std::u16string& pattern : patterns) {
+        for (size_t length : {330u, 497u, 498u, 499u, 500u})
+            expectSameOutcome(engine, {pattern, std::u16string(length, u'a') + u"b", 0});
+    }
+}
+
 } // namespace
 } // namespace lumen::regex
