@@ -1,0 +1,157 @@
+#include "pages/FrmSetIPAddress.h"
+
+#include "app/FrmMain.h"
+#include "app/Text.h"
+#include "forms/PageLook.h"
+#include "pages/AddressCheck.h"
+#include "pages/CaptionedBox.h"
+
+#include <array>
+
+namespace lumen::pages {
+
+namespace {
+const QString kNoAddress = QStringLiteral("0.0.0.0");
+} // namespace
+
+FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& state)
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
+    usePageSize();
+    forms::look::addBanner(this, QStringLiteral("Set IP Address"),
+                           tr("Enter the network settings the camera will use. Click Next to continue."));
+
+    const int captionWidth = 150;
+    const int boxWidth = 170;
+    const int left = forms::look::pageContent().left() + 80;
+    const int top = forms::look::pageContent().top() + 16;
+    const int rowHeight = FieldHeight + 16;
+    const std::array<std::pair<const char*, const char*>, 5> fields = {{{"TxtIPAddress", "IP Address"},
+                                                                        {"TxtSubnetMask", "Subnet Mask"},
+                                                                        {"TxtGateway", "Default Gateway"},
+                                                                        {"TxtDNS1", "DNS 1"},
+                                                                        {"TxtDNS2", "DNS 2"}}};
+    std::array<forms::TextBox*, 5> boxes{};
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        boxes[row] = captionedBox(
+            this, QString::fromLatin1(fields[row].first), QString::fromLatin1(fields[row].second),
+            QPoint(left, top + static_cast<int>(row) * rowHeight), captionWidth, boxWidth);
+        boxes[row]->setMaxTypedLength(15);
+    }
+    TxtIPAddress = boxes[0];
+    TxtSubnetMask = boxes[1];
+    TxtGateway = boxes[2];
+    TxtDNS1 = boxes[3];
+    TxtDNS2 = boxes[4];
+
+    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
+    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
+    CmdBack->setGeometry(forms::look::pageButton(0));
+    CmdNext->setGeometry(forms::look::pageButton(1));
+    CmdExit->setGeometry(forms::look::pageButton(2));
+
+    const std::array<QWidget*, 8> tabOrder = {TxtIPAddress, TxtSubnetMask, TxtGateway, TxtDNS1,
+                                              TxtDNS2,      CmdBack,       CmdNext,    CmdExit};
+    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    CmdBack->onClick([this] { CmdBack_Click(); });
+    CmdNext->onClick([this] { CmdNext_Click(); });
+    CmdExit->onClick([this] { CmdExit_Click(); });
+}
+
+// Only on creation: afterwards the boxes keep what the user typed, across Back and Next.
+void FrmSetIPAddress::Form_Load() {
+    TxtIPAddress->setText(state_.NewIPAddress);
+    TxtSubnetMask->setText(state_.NewSubnetMask);
+    TxtGateway->setText(state_.NewGateway);
+    TxtDNS1->setText(state_.NewDNS1);
+    TxtDNS2->setText(state_.NewDNS2);
+}
+
+void FrmSetIPAddress::CmdNext_Click() {
+    if (!checkIPAddress() || !checkSubnetMask() ||
+        !checkOptionalAddress(TxtGateway, QStringLiteral("Gateway Is Error")) ||
+        !checkOptionalAddress(TxtDNS1, QStringLiteral("DNS Is Error")) ||
+        !checkOptionalAddress(TxtDNS2, QStringLiteral("DNS Is Error")) || !checkNoClash())
+        return;
+
+    state_.NewIPAddress = app::TrimSpaces(TxtIPAddress->text());
+    state_.NewSubnetMask = app::TrimSpaces(TxtSubnetMask->text());
+    state_.NewGateway = app::TrimSpaces(TxtGateway->text());
+    state_.NewDNS1 = app::TrimSpaces(TxtDNS1->text());
+    state_.NewDNS2 = app::TrimSpaces(TxtDNS2->text());
+
+    app().show(state_.CamIsWireless == 1 ? QStringLiteral("FrmWireless") : QStringLiteral("FrmsetLanEnd"));
+    setMousePointer(forms::Pointer::Default);
+    app().hide(QString::fromLatin1(Name));
+}
+
+// The IP address is checked as typed: surrounding spaces make it invalid.
+bool FrmSetIPAddress::checkIPAddress() {
+    const QString address = TxtIPAddress->text();
+    if (address == kNoAddress || address.isEmpty() || !isDottedAddress(engine_, address)) {
+        reject(TxtIPAddress, QStringLiteral("IPAddress Is Error"));
+        return false;
+    }
+    return true;
+}
+
+bool FrmSetIPAddress::checkSubnetMask() {
+    const QString mask = app::TrimSpaces(TxtSubnetMask->text());
+    if (mask == kNoAddress || mask.isEmpty() || !isDottedAddress(engine_, mask)) {
+        reject(TxtSubnetMask, QStringLiteral("SubnetMask Is Error"));
+        return false;
+    }
+    return true;
+}
+
+bool FrmSetIPAddress::checkOptionalAddress(forms::TextBox* box, const QString& message) {
+    QString address = app::TrimSpaces(box->text());
+    if (address.isEmpty()) {
+        box->setText(kNoAddress);
+        box->repaint();
+        address = kNoAddress;
+    }
+    if (!isDottedAddress(engine_, address)) {
+        reject(box, message);
+        return false;
+    }
+    return true;
+}
+
+// A changed address must not be one that another listed camera already has. The list is the main
+// window's, as the last search left it.
+bool FrmSetIPAddress::checkNoClash() {
+    setMousePointer(forms::Pointer::Busy);
+    const QString address = app::TrimSpaces(TxtIPAddress->text());
+    if (address == app::TrimSpaces(state_.SelCamIP))
+        return true;
+    const forms::ListBox& list = *app().form<app::FrmMain>().List;
+    int clashes = 0;
+    for (int row = 0; row < state_.CamCount; ++row)
+        if (app::TrimSpaces(list.CellText(row, 1)) == address)
+            ++clashes;
+    if (clashes == 0)
+        return true;
+    setMousePointer(forms::Pointer::Default);
+    reject(TxtIPAddress, TxtIPAddress->text() + QStringLiteral("\r\n IP conflict !!"));
+    return false;
+}
+
+void FrmSetIPAddress::reject(forms::TextBox* box, const QString& message) {
+    MsgBox(message, forms::msgbox::Critical, state_.MsgTitle);
+    box->setFocus();
+    selectFocusedText();
+}
+
+void FrmSetIPAddress::CmdBack_Click() {
+    app().show(QStringLiteral("FrmSetPassword"));
+    app().hide(QString::fromLatin1(Name));
+}
+
+void FrmSetIPAddress::CmdExit_Click() {
+    app().end();
+}
+
+} // namespace lumen::pages

@@ -1,0 +1,51 @@
+#pragma once
+// The network address page, second page of the wizard: IP address, subnet mask, default gateway and
+// two DNS servers, each checked as a dotted address, the IP address also against the other listed
+// cameras. Next stores them as the pending values and opens the wireless network page for a
+// wireless camera, the wired confirmation page otherwise. The page never talks to the camera.
+
+#include "app/WizardState.h"
+#include "forms/Form.h"
+#include "forms/SimpleControls.h"
+#include "forms/TextBox.h"
+#include "regex/RegExpr.h"
+
+namespace lumen::pages {
+
+class FrmSetIPAddress final : public forms::Form {
+    Q_OBJECT
+public:
+    static constexpr const char* Name = "FrmSetIPAddress";
+    FrmSetIPAddress(forms::FormApplication& app, app::WizardState& state);
+
+    void Form_Load() override;
+    void CloseBox_Click() override { CmdExit_Click(); }
+
+    forms::TextBox* TxtIPAddress;
+    forms::TextBox* TxtSubnetMask;
+    forms::TextBox* TxtGateway;
+    forms::TextBox* TxtDNS1;
+    forms::TextBox* TxtDNS2;
+    forms::CommandButton* CmdBack;
+    forms::CommandButton* CmdNext;
+    forms::CommandButton* CmdExit;
+
+private:
+    void CmdNext_Click();
+    void CmdBack_Click();
+    void CmdExit_Click();
+
+    // Each returns false after rejecting its field.
+    bool checkIPAddress();
+    bool checkSubnetMask();
+    // Gateway and DNS servers: an empty box becomes "0.0.0.0", which passes.
+    bool checkOptionalAddress(forms::TextBox* box, const QString& message);
+    bool checkNoClash();
+    // Shows the message, then puts the focus on the box and selects its whole text.
+    void reject(forms::TextBox* box, const QString& message);
+
+    app::WizardState& state_;
+    regex::RegExprEngine engine_;
+};
+
+} // namespace lumen::pages

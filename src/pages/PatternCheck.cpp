@@ -1,0 +1,13 @@
+#include "pages/PatternCheck.h"
+
+namespace lumen::pages {
+
+bool followsPattern(regex::RegExprEngine& engine, const QString& text, const QString& pattern) {
+    try {
+        return engine.RegExprCheck(text.toStdU16String(), pattern.toStdU16String());
+    } catch (const regex::RegExprError&) {
+        return false;
+    }
+}
+
+} // namespace lumen::pages

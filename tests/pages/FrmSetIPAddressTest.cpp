@@ -1,0 +1,165 @@
+#include "WizardFixture.h"
+
+namespace lumen::test {
+namespace {
+
+class AddressPageTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardCamera camera = wizardCamera(1, "192.168.0.20");
+        camera.items = {{30, "1"}, {35, "   "}, {36, "192.168.0.2"}};
+        segment.cameras = {camera, wizardCamera(2, "192.168.0.30")};
+        startWizard();
+        login();
+        ASSERT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    }
+    forms::TextBox* box(const QString& name) { return address().findChild<forms::TextBox*>(name); }
+};
+
+TEST_F(AddressPageTest, StartsWithTheCamerasCurrentSettings) {
+    EXPECT_EQ(address().TxtIPAddress->text(), "192.168.0.20");
+    EXPECT_EQ(address().TxtSubnetMask->text(), "255.255.255.0");
+    EXPECT_EQ(address().TxtGateway->text(), "192.168.0.1");
+    EXPECT_EQ(address().TxtDNS1->text(), "0.0.0.0");
+    EXPECT_EQ(address().TxtDNS2->text(), "192.168.0.2");
+    for (const char* name : {"TxtIPAddress", "TxtSubnetMask", "TxtGateway", "TxtDNS1", "TxtDNS2"})
+        EXPECT_EQ(box(name)->maxTypedLength(), 15);
+}
+
+// Each row types one text into one box (the others keep the camera's valid values) and clicks Next.
+TEST_F(AddressPageTest, EveryFieldFollowsTheAddressRules) {
+    struct Case {
+        const char* box;
+        QString text;
+        QString message; // empty: accepted
+        QString stored = {};
+    };
+    const QString ip = "IPAddress Is Error", mask = "SubnetMask Is Error", gw = "Gateway Is Error",
+                  dns = "DNS Is Error";
+    const Case cases[] = {
+        {"TxtIPAddress", "192.168.0.255", ""},
+        {"TxtIPAddress", "192.168.0.256", ip},
+        {"TxtIPAddress", "300.1.1.1", ip},
+        {"TxtIPAddress", "1.2.3", ip},
+        {"TxtIPAddress", "1.2.3.4.5", ip},
+        {"TxtIPAddress", "a.b.c.d", ip},
+        {"TxtIPAddress", "010.1.1.1", ip},
+        {"TxtIPAddress", "01.1.1.1", ""},
+        {"TxtIPAddress", "00.0.0.0", ""},
+        {"TxtIPAddress", "0.0.0.0", ip},
+        {"TxtIPAddress", "", ip},
+        {"TxtIPAddress", " 10.0.0.5", ip},
+        {"TxtIPAddress", "10.0.0.5 ", ip},
+        {"TxtIPAddress", "255.255.255.255", ""},
+        {"TxtSubnetMask", " 255.255.0.0 ", "", "255.255.0.0"},
+        {"TxtSubnetMask", "255.0.255.0", ""},
+        {"TxtSubnetMask", "0.0.0.0", mask},
+        {"TxtSubnetMask", "", mask},
+        {"TxtSubnetMask", "  ", mask},
+        {"TxtSubnetMask", "256.0.0.0", mask},
+        {"TxtSubnetMask", "255.255.255", mask},
+        {"TxtGateway", "0.0.0.0", ""},
+        {"TxtGateway", "", "", "0.0.0.0"},
+        {"TxtGateway", " 10.0.0.1 ", "", "10.0.0.1"},
+        {"TxtGateway", "10.0.0.999", gw},
+        {"TxtGateway", "10.0.0", gw},
+        {"TxtDNS1", "", "", "0.0.0.0"},
+        {"TxtDNS1", "8.8.8.8", ""},
+        {"TxtDNS1", "8.8.8.x", dns},
+        {"TxtDNS2", " ", "", "0.0.0.0"},
+        {"TxtDNS2", "1.1.1.1.", dns},
+    };
+    const std::map<QString, QString app::WizardState::*> pending = {
+        {"TxtIPAddress", &app::WizardState::NewIPAddress},
+        {"TxtSubnetMask", &app::WizardState::NewSubnetMask},
+        {"TxtGateway", &app::WizardState::NewGateway},
+        {"TxtDNS1", &app::WizardState::NewDNS1},
+        {"TxtDNS2", &app::WizardState::NewDNS2}};
+    const app::WizardState before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " '" + c.text.toStdString() + "'");
+        for (const char* name : {"TxtIPAddress", "TxtSubnetMask", "TxtGateway", "TxtDNS1", "TxtDNS2"})
+            box(name)->setText(before.*pending.at(name));
+        state() = before;
+        program->forms.show("FrmSetIPAddress");
+        box(c.box)->userType(c.text);
+        address().CmdNext->click();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(newMessages().isEmpty());
+            EXPECT_EQ(state().*pending.at(c.box), c.stored.isNull() ? c.text : c.stored);
+            EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+            program->forms.hide("FrmsetLanEnd");
+        } else {
+            EXPECT_EQ(newMessages(), QStringList{c.message});
+            EXPECT_EQ(focusName(), c.box);
+            EXPECT_EQ(box(c.box)->selectedText(), box(c.box)->text());
+            EXPECT_EQ(state().*pending.at(c.box), before.*pending.at(c.box));
+            EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+        }
+        EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    }
+}
+
+TEST_F(AddressPageTest, AnEmptyGatewayIsFilledEvenWhenALaterFieldFails) {
+    address().TxtGateway->userType("");
+    address().TxtDNS2->userType("x");
+    address().CmdNext->click();
+    EXPECT_EQ(newMessages(), QStringList{"DNS Is Error"});
+    EXPECT_EQ(address().TxtGateway->text(), "0.0.0.0");
+    EXPECT_EQ(state().NewGateway, "192.168.0.1");
+}
+
+TEST_F(AddressPageTest, AnotherListedCamerasAddressIsAConflict) {
+    address().TxtIPAddress->userType("192.168.0.30");
+    address().CmdNext->click();
+    EXPECT_EQ(newMessages(), QStringList{"192.168.0.30\r\n IP conflict !!"});
+    EXPECT_EQ(focusName(), "TxtIPAddress");
+    EXPECT_EQ(address().TxtIPAddress->selectedText(), "192.168.0.30");
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_EQ(state().NewIPAddress, "192.168.0.20");
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+
+    // An address nobody listed passes, and so does the camera's own.
+    address().TxtIPAddress->userType("192.168.0.31");
+    address().CmdNext->click();
+    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+}
+
+TEST_F(AddressPageTest, KeepingTheCurrentAddressSkipsTheConflictTest) {
+    // Both rows carry the address: the wizard start let the camera through before the list changed.
+    main().List->setCellText(1, 1, "192.168.0.20 ");
+    address().CmdNext->click();
+    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+}
+
+TEST_F(AddressPageTest, TheBoxesKeepWhatWasTypedAcrossBack) {
+    address().TxtIPAddress->userType("10.1.1.1");
+    address().TxtDNS2->userType("bad");
+    address().CmdNext->click(); // rejected: nothing stored
+    address().CmdBack->click();
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+    account().CmdNext->click();
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    EXPECT_EQ(address().TxtIPAddress->text(), "10.1.1.1");
+    EXPECT_EQ(address().TxtDNS2->text(), "bad");
+    EXPECT_EQ(state().NewIPAddress, "192.168.0.20");
+}
+
+TEST_F(AddressPageTest, AWirelessCameraGoesOnToTheWirelessPage) {
+    if (!program->forms.isRegistered("FrmWireless"))
+        program->forms.registerForm("FrmWireless", [](forms::FormApplication& app) {
+            struct Wireless final : forms::Form {
+                explicit Wireless(forms::FormApplication& a) : Form(a, "FrmWireless", "") {}
+                void CloseBox_Click() override {}
+            };
+            return std::make_unique<Wireless>(app);
+        });
+    state().CamIsWireless = 1;
+    address().CmdNext->click();
+    EXPECT_EQ(visible(), QStringList{"FrmWireless"});
+}
+
+} // namespace
+} // namespace lumen::test

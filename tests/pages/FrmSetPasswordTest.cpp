@@ -1,0 +1,188 @@
+#include "WizardFixture.h"
+#include "forms/Colors.h"
+
+namespace lumen::test {
+namespace {
+
+class AccountPageTest : public WizardTest {
+protected:
+    void SetUp() override { segment.cameras = {wizardCamera(1, "10.0.0.1"), wizardCamera(2, "10.0.0.2")}; }
+    bool contacted() {
+        for (const QString& request : newRequests())
+            if (request.contains("CheckLogin"))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(AccountPageTest, StartsEmptyWithTheChangeBoxesGreyAndTheIdGroupUnusable) {
+    startWizard();
+    EXPECT_EQ(account().TxtOldSysAdminID->text(), "");
+    EXPECT_EQ(account().ChkPassword->value(), 0);
+    EXPECT_FALSE(account().ChkUserName->isEnabled());
+    for (forms::TextBox* box : {account().TxtNewPassword, account().TxtReconfirm, account().TxtNewUserName,
+                                account().TxtUserNameReconfirm}) {
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_EQ(box->backColor(), forms::colors::lightGrey());
+    }
+    EXPECT_EQ(account().TxtOldSysAdminID->maxTypedLength(), 12);
+    EXPECT_EQ(account().TxtOldPassword->maxTypedLength(), 8);
+    EXPECT_EQ(account().TxtOldPassword->passwordChar(), '*');
+    EXPECT_EQ(account().TxtNewPassword->maxTypedLength(), 8);
+
+    account().ChkPassword->click();
+    EXPECT_EQ(state().ChangePassword, -1);
+    EXPECT_TRUE(account().TxtReconfirm->isEnabled());
+    EXPECT_EQ(account().TxtReconfirm->backColor(), forms::colors::windowBackground());
+    account().TxtNewPassword->userType("abc");
+    account().ChkPassword->click();
+    EXPECT_EQ(state().ChangePassword, 0);
+    EXPECT_FALSE(account().TxtNewPassword->isEnabled());
+    EXPECT_EQ(account().TxtNewPassword->text(), "abc"); // kept, only greyed
+}
+
+// The empty-field checks come before the camera is asked; the focus stays where it was.
+TEST_F(AccountPageTest, EmptyFieldsAreRejectedBeforeTheCameraIsAsked) {
+    struct Case {
+        QString id, password, newPassword;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", "admin", {}, "Admin ID or Password cannot be empty !"},
+        {"   ", "admin", {}, "Admin ID or Password cannot be empty !"},
+        {"admin", "  ", {}, "Admin ID or Password cannot be empty !"},
+        {"admin", "admin", "", "New Password cannot be empty !"},
+        {"admin", "admin", "    ", "New Password cannot be empty !"},
+    };
+    startWizard();
+    newRequests();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        account().ChkPassword->setValue(0);
+        login(c.id, c.password, c.newPassword);
+        EXPECT_EQ(newMessages(), QStringList{c.message});
+        EXPECT_FALSE(contacted());
+        EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+        const QString lastTyped = c.newPassword.isNull() ? "TxtOldPassword" : "TxtReconfirm";
+        EXPECT_EQ(focusName(), lastTyped);
+        EXPECT_EQ(rec.keys->sent.size(), 1u);
+        rec.keys->sent.clear();
+    }
+    EXPECT_EQ(state().AdminID, "");
+}
+
+TEST_F(AccountPageTest, AWrongLoginIsRejectedByTheCameraAndNothingIsStored) {
+    startWizard(1);
+    newRequests();
+    login("admin", "wrong");
+    EXPECT_EQ(newMessages(),
+              QStringList{"Admin ID or Password Error . Please Re-Enter The Correct Admin ID or "
+                          "Password again !"});
+    EXPECT_EQ(newRequests(), QStringList{"10.0.0.2 CheckLogin admin"});
+    EXPECT_EQ(account().TxtOldPassword->text(), "wrong");
+    EXPECT_EQ(state().AdminID, "");
+    EXPECT_EQ(state().AdminPassword, "");
+    EXPECT_EQ(state().SelCamLoginInfo, "login-0.5.93.1.2.2");
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+}
+
+TEST_F(AccountPageTest, ACameraThatHasGoneIsReportedAndTheLoginIsNotTakenUnchecked) {
+    startWizard(1);
+    segment.cameras[1].present = false;
+    newRequests();
+    login();
+    EXPECT_EQ(newMessages(),
+              QStringList{"The camera was not found at its address 10.0.0.2. Click Back, search "
+                          "for cameras again and start the wizard once more."});
+    EXPECT_FALSE(contacted());
+    EXPECT_EQ(state().AdminID, "");
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+}
+
+TEST_F(AccountPageTest, AnAcceptedLoginIsStoredAsTypedAndLeadsToTheAddressPage) {
+    segment.cameras[0].adminId = " root";
+    startWizard();
+    login(" root", "admin");
+    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(state().AdminID, " root");
+    EXPECT_EQ(state().NewAdminID, " root");
+    EXPECT_EQ(state().AdminPassword, "admin");
+    EXPECT_EQ(state().ChangePassword, 0);
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+TEST_F(AccountPageTest, NewPasswordMustMatchAndUseOnlyLettersDigitsAndUnderscores) {
+    struct Case {
+        QString newPassword, reconfirm;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Ab_9", "Ab_9", true},    {"12345678", "12345678", true}, {"abc", "abd", false},
+        {"ab cd", "ab cd", false}, {"ab-cd", "ab-cd", false},      {" abc", " abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newPassword.toStdString());
+        startWizard();
+        account().TxtOldSysAdminID->userType("admin");
+        account().TxtOldPassword->userType("admin");
+        account().ChkPassword->click();
+        account().TxtNewPassword->userType(c.newPassword);
+        account().TxtReconfirm->userType(c.reconfirm);
+        account().CmdNext->click();
+        if (c.accepted) {
+            EXPECT_TRUE(newMessages().isEmpty());
+            EXPECT_EQ(state().NewAdminPassword, c.newPassword);
+            EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+        } else {
+            EXPECT_EQ(newMessages(),
+                      QStringList{"New passwords do not match .\r\nPlease re-enter new passwords again ."});
+            EXPECT_EQ(account().TxtNewPassword->text(), "");
+            EXPECT_EQ(account().TxtReconfirm->text(), "");
+            EXPECT_EQ(focusName(), "TxtNewPassword");
+            EXPECT_EQ(state().NewAdminPassword, "");
+            EXPECT_EQ(state().AdminID, "");
+            EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+        }
+        program.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AccountPageTest, ChangePasswordSurvivesBackAndNextButNotANewWizardStart) {
+    startWizard();
+    login("admin", "admin", "new_1");
+    address().CmdBack->click();
+    ASSERT_EQ(visible(), QStringList{"FrmSetPassword"});
+    EXPECT_EQ(account().ChkPassword->value(), 1);
+    EXPECT_TRUE(account().TxtNewPassword->isEnabled());
+    EXPECT_EQ(account().TxtNewPassword->text(), "new_1");
+    EXPECT_EQ(account().TxtReconfirm->text(), "new_1");
+    EXPECT_EQ(state().NewAdminID, ""); // cleared on activation, set again by Next
+
+    account().CmdNext->click();
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    EXPECT_EQ(state().NewAdminPassword, "new_1");
+    EXPECT_EQ(state().NewAdminID, "admin");
+
+    address().CmdBack->click();
+    account().CmdBack->click();
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main().CmdWizard->click();
+    EXPECT_EQ(state().ChangePassword, 0);
+    EXPECT_EQ(state().NewAdminPassword, "");
+    EXPECT_EQ(account().ChkPassword->value(), 0);
+    EXPECT_EQ(account().TxtOldSysAdminID->text(), "");
+    EXPECT_FALSE(account().TxtNewPassword->isEnabled());
+}
+
+TEST_F(AccountPageTest, ExitAndTheCloseBoxEndTheProgram) {
+    startWizard();
+    account().close();
+    EXPECT_TRUE(program->forms.ended());
+    EXPECT_EQ(rec.programEnd->ends, 1);
+}
+
+} // namespace
+} // namespace lumen::test
