@@ -1,9 +1,9 @@
 #include "pages/FrmSetIPAddress.h"
 
+#include "app/AddressRules.h"
 #include "app/FrmMain.h"
 #include "app/Text.h"
 #include "forms/PageLook.h"
-#include "pages/AddressCheck.h"
 #include "pages/CaptionedBox.h"
 
 #include <array>
@@ -11,7 +11,7 @@
 namespace lumen::pages {
 
 namespace {
-const QString kNoAddress = QStringLiteral("0.0.0.0");
+const QString kNoAddress = QString::fromLatin1(app::kNoAddress);
 } // namespace
 
 FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& state)
@@ -71,9 +71,9 @@ void FrmSetIPAddress::Form_Load() {
 
 void FrmSetIPAddress::CmdNext_Click() {
     if (!checkIPAddress() || !checkSubnetMask() ||
-        !checkOptionalAddress(TxtGateway, QStringLiteral("Gateway Is Error")) ||
-        !checkOptionalAddress(TxtDNS1, QStringLiteral("DNS Is Error")) ||
-        !checkOptionalAddress(TxtDNS2, QStringLiteral("DNS Is Error")) || !checkNoClash())
+        !checkOptionalAddress(TxtGateway, QString::fromLatin1(app::kGatewayError)) ||
+        !checkOptionalAddress(TxtDNS1, QString::fromLatin1(app::kDNSError)) ||
+        !checkOptionalAddress(TxtDNS2, QString::fromLatin1(app::kDNSError)) || !checkNoClash())
         return;
 
     state_.NewIPAddress = app::TrimSpaces(TxtIPAddress->text());
@@ -90,8 +90,8 @@ void FrmSetIPAddress::CmdNext_Click() {
 // The IP address is checked as typed: surrounding spaces make it invalid.
 bool FrmSetIPAddress::checkIPAddress() {
     const QString address = TxtIPAddress->text();
-    if (address == kNoAddress || address.isEmpty() || !isDottedAddress(engine_, address)) {
-        reject(TxtIPAddress, QStringLiteral("IPAddress Is Error"));
+    if (!app::AddressRules(engine_).isHostAddress(address)) {
+        reject(TxtIPAddress, QString::fromLatin1(app::kIPAddressError));
         return false;
     }
     return true;
@@ -99,8 +99,8 @@ bool FrmSetIPAddress::checkIPAddress() {
 
 bool FrmSetIPAddress::checkSubnetMask() {
     const QString mask = app::TrimSpaces(TxtSubnetMask->text());
-    if (mask == kNoAddress || mask.isEmpty() || !isDottedAddress(engine_, mask)) {
-        reject(TxtSubnetMask, QStringLiteral("SubnetMask Is Error"));
+    if (!app::AddressRules(engine_).isHostAddress(mask)) {
+        reject(TxtSubnetMask, QString::fromLatin1(app::kSubnetMaskError));
         return false;
     }
     return true;
@@ -113,7 +113,7 @@ bool FrmSetIPAddress::checkOptionalAddress(forms::TextBox* box, const QString& m
         box->repaint();
         address = kNoAddress;
     }
-    if (!isDottedAddress(engine_, address)) {
+    if (!app::AddressRules(engine_).isAddress(address)) {
         reject(box, message);
         return false;
     }
