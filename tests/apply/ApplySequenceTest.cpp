@@ -64,6 +64,18 @@ TEST_F(ApplyTest, ChangedSettingsGoToTheOldAddressUntilItem24ThenToTheNewOne) {
     EXPECT_EQ(main().List->CellText(1, 1).trimmed(), "10.0.0.9");
 }
 
+TEST_F(ApplyTest, AnAddressWithSpacesIsSentWholeAndAddressedTrimmed) {
+    reachConfirmationFor(1);
+    state().NewIPAddress = " 10.0.0.9 ";
+    newRequests();
+    confirmation().CmdRestart->click();
+    const QStringList requests = newRequests();
+    ASSERT_GE(requests.size(), 4);
+    EXPECT_EQ(requests[2], "10.0.0.7 SetItem 24  10.0.0.9 "); // the fake checks the length passed
+    EXPECT_EQ(requests[3], "10.0.0.9 SetItem 26 255.255.255.0");
+    EXPECT_TRUE(newMessages().isEmpty());
+}
+
 // A refusal or silence stops the sequence at that step; the page stays, the pointer is normal and
 // the message says how far the camera got.
 TEST_F(ApplyTest, RefusedOrUnansweredWritesStopWithAMessageAndThePageStaysOpen) {
