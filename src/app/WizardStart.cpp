@@ -11,13 +11,17 @@ namespace lumen::app {
 
 namespace {
 
-// A 16-bit number read from the camera; a text that is not one counts as 0, so a camera with an odd
-// value in an item it does not use (a wired model's wireless mode) can still be set up.
-int16_t toInt16(const QString& text) {
+// A 16-bit number read from the camera; a text that is not one counts as `otherwise`, so a camera with
+// an odd value in an item it does not use (a wired model's wireless mode) can still be set up.
+int16_t toInt16(const QString& text, int16_t otherwise) {
     bool ok = false;
     const short value = TrimSpaces(text).toShort(&ok);
-    return ok ? value : 0;
+    return ok ? value : otherwise;
 }
+
+// An unreadable channel is kept outside the channel list, so the wireless page shows no channel
+// rather than passing it off as "Auto".
+constexpr int16_t kNoChannel = -1;
 
 QString orNoAddress(const QString& address) {
     return TrimSpaces(address).isEmpty() ? QStringLiteral("0.0.0.0") : address;
@@ -74,9 +78,9 @@ void FrmMain::CmdWizard_Click() {
     state_.CamDNS1 = CamTemp->GetItem(items::GetDNS1);
     state_.CamDNS2 = CamTemp->GetItem(items::GetDNS2);
     state_.CamWlanEnable = CamTemp->GetItem(items::GetWlanEnable);
-    state_.CamWlanMode = toInt16(CamTemp->GetItem(items::GetWlanMode));
+    state_.CamWlanMode = toInt16(CamTemp->GetItem(items::GetWlanMode), 0);
     state_.CamWlanESSID = CamTemp->GetItem(items::GetWlanESSID);
-    state_.CamWlanChannel = toInt16(CamTemp->GetItem(items::GetWlanChannel));
+    state_.CamWlanChannel = toInt16(CamTemp->GetItem(items::GetWlanChannel), kNoChannel);
     state_.CamWlanAuth = CamTemp->GetItem(items::GetWlanAuth);
     state_.CamWlanSecurity = CamTemp->GetItem(items::GetWlanSecurity);
     state_.CamWlanEncryption = CamTemp->GetItem(items::GetWlanEncryption);

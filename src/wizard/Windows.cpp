@@ -4,6 +4,8 @@
 #include "apply/FrmsetLanEnd.h"
 #include "pages/FrmSetIPAddress.h"
 #include "pages/FrmSetPassword.h"
+#include "pages/FrmWireless.h"
+#include "pages/FrmWireless1.h"
 
 namespace lumen::wizard {
 
@@ -12,6 +14,8 @@ void registerWindows(forms::FormApplication& forms, app::WizardState& state) {
     forms.registerForm<pages::FrmSetPassword>(state);
     forms.registerForm<pages::FrmSetIPAddress>(state);
     forms.registerForm<apply::FrmsetLanEnd>(state);
+    forms.registerForm<pages::FrmWireless>(state);
+    forms.registerForm<pages::FrmWireless1>(state);
 }
 
 } // namespace lumen::wizard

@@ -101,7 +101,9 @@ TEST_F(AppTest, WizardStartDoesNothingWithAnEmptyList) {
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
 }
 
-TEST_F(AppTest, UnreadableNumbersCountAsZero) {
+// An unreadable mode counts as 0 (Adhoc); an unreadable channel stays outside the channel list, so the
+// wireless page shows no channel instead of "Auto".
+TEST_F(AppTest, UnreadableNumbersAreKeptApart) {
     FakeDevice device = configuredCamera();
     device.items[66] = "";
     device.items[68] = "99999";
@@ -110,7 +112,7 @@ TEST_F(AppTest, UnreadableNumbersCountAsZero) {
     main().List->selectRow(0);
     main().CmdWizard->click();
     EXPECT_EQ(state().CamWlanMode, 0);
-    EXPECT_EQ(state().CamWlanChannel, 0);
+    EXPECT_EQ(state().CamWlanChannel, -1);
     EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
 }
 

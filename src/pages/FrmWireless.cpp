@@ -1,0 +1,244 @@
+#include "pages/FrmWireless.h"
+
+#include "app/Text.h"
+#include "forms/Colors.h"
+#include "forms/PageLook.h"
+#include "pages/FrmWireless1.h"
+#include "pages/WirelessKeyRules.h"
+#include "pages/WirelessPatternCheck.h"
+
+#include <optional>
+
+namespace lumen::pages {
+
+namespace {
+
+constexpr int kSecurityNone = 0;
+constexpr int kSecurityWep = 1;
+constexpr int kSecurityWpaPsk = 2;
+
+// A camera value read as a whole number; surrounding spaces are allowed, anything else is no number.
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int value = app::TrimSpaces(text).toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The list position a camera value stands for, or -1 (no item) when the value is not in the list:
+// the box then shows nothing rather than a choice the camera did not make.
+int listIndexFor(std::optional<int> position, int count) {
+    return position && *position >= 0 && *position < count ? *position : -1;
+}
+
+// A greyed control still shows its value: its text stays readable on the light grey.
+void keepGreyedTextReadable(QWidget& control) {
+    const QColor darkGrey(0x60, 0x60, 0x60);
+    QPalette colours = control.palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        colours.setColor(QPalette::Disabled, role, darkGrey);
+    control.setPalette(colours);
+}
+
+void setInputState(QWidget& control, bool on) {
+    control.setEnabled(on);
+    const QColor colour = on ? forms::colors::windowBackground() : forms::colors::lightGrey();
+    if (auto* box = qobject_cast<forms::TextBox*>(&control))
+        box->setBackColor(colour);
+    else if (auto* combo = qobject_cast<forms::ComboBox*>(&control))
+        combo->setBackColor(colour);
+    keepGreyedTextReadable(control);
+}
+
+void setOptionState(forms::OptionButton& option, bool on) {
+    option.setEnabled(on);
+    option.setBackColor(on ? forms::colors::buttonFace() : forms::colors::lightGrey());
+    keepGreyedTextReadable(option);
+}
+
+} // namespace
+
+FrmWireless::FrmWireless(forms::FormApplication& app, app::WizardState& state)
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
+    usePageSize();
+    forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
+                           tr("Choose the wireless network the camera joins."));
+
+    const QRect content = forms::look::pageContent();
+    const int rowHeight = 34;
+    const int fieldHeight = 26;
+    const int captionWidth = 180;
+    const int fieldLeft = content.left() + captionWidth;
+    int row = 0;
+    auto caption = [&](const QString& name, const QString& text) {
+        const int top = content.top() + row * rowHeight;
+        auto* label = new forms::Label(name, text, this);
+        label->setGeometry(content.left(), top, captionWidth, fieldHeight);
+        return top;
+    };
+    // A frame holding a pair of option buttons, side by side or one above the other.
+    auto optionPair = [&](forms::Frame*& frame, const QString& frameName, forms::OptionButton*& first,
+                          const QString& firstName, const QString& firstCaption, forms::OptionButton*& second,
+                          const QString& secondName, const QString& secondCaption, bool stacked, int top) {
+        frame = new forms::Frame(frameName, QString(), this);
+        // The frame only groups its pair; it draws nothing of its own.
+        frame->setFlat(true);
+        frame->setStyleSheet(
+            QStringLiteral("QGroupBox#%1 { border: none; margin: 0; padding: 0; }").arg(frameName));
+        const int lines = stacked ? 2 : 1;
+        frame->setGeometry(fieldLeft, top, 300, lines * rowHeight - (rowHeight - fieldHeight));
+        first = new forms::OptionButton(firstName, firstCaption, frame);
+        second = new forms::OptionButton(secondName, secondCaption, frame);
+        // Each option is as wide as its caption, so a greyed option shows a grey patch behind it only.
+        first->adjustSize();
+        second->adjustSize();
+        first->setGeometry(0, 0, first->width() + 4, fieldHeight);
+        second->setGeometry(stacked ? 0 : 150, stacked ? rowHeight : 0, second->width() + 4, fieldHeight);
+        row += lines;
+    };
+
+    optionPair(SSFrameWLanSet, QStringLiteral("SSFrameWLanSet"), optWLanSetE, QStringLiteral("optWLanSetE"),
+               QStringLiteral("Enable"), optWLanSetD, QStringLiteral("optWLanSetD"),
+               QStringLiteral("Disable"), false,
+               caption(QStringLiteral("CaptionWireless"), QStringLiteral("Wireless :")));
+    optionPair(SSFrameConnectionMode, QStringLiteral("SSFrameConnectionMode"), optConnectionModeI,
+               QStringLiteral("optConnectionModeI"), QStringLiteral("Infrastructure"), optConnectionModeA,
+               QStringLiteral("optConnectionModeA"), QStringLiteral("Adhoc"), true,
+               caption(QStringLiteral("CaptionConnectionMode"), QStringLiteral("Connection Mode :")));
+
+    txtWlanESSID = new forms::TextBox(QStringLiteral("txtWlanESSID"), this);
+    txtWlanESSID->setGeometry(
+        fieldLeft, caption(QStringLiteral("CaptionNetworkName"), QStringLiteral("Network Name (SSID) :")),
+        content.right() - fieldLeft, fieldHeight);
+    ++row;
+
+    CboChannel = new forms::ComboBox(QStringLiteral("CboChannel"), this);
+    CboChannel->AddItem(QStringLiteral("Auto"));
+    for (int channel = 1; channel <= 11; ++channel)
+        CboChannel->AddItem(QString::number(channel));
+    CboChannel->setGeometry(fieldLeft,
+                            caption(QStringLiteral("CaptionChannel"), QStringLiteral("Wireless Channel :")),
+                            160, fieldHeight);
+    ++row;
+
+    ComSecurityMode = new forms::ComboBox(QStringLiteral("ComSecurityMode"), this);
+    for (const char* item : {"None", "WEP", "WPA_PSK"})
+        ComSecurityMode->AddItem(QString::fromLatin1(item));
+    ComSecurityMode->setGeometry(
+        fieldLeft, caption(QStringLiteral("CaptionSecurityMode"), QStringLiteral("Security Mode :")), 160,
+        fieldHeight);
+    ++row;
+
+    optionPair(SSFrameAUTH, QStringLiteral("SSFrameAUTH"), optAUTHO, QStringLiteral("optAUTHO"),
+               QStringLiteral("Open"), optAUTHS, QStringLiteral("optAUTHS"), QStringLiteral("Shared"), true,
+               caption(QStringLiteral("CaptionAuthentication"), QStringLiteral("Authenticaion :")));
+
+    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
+    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
+    CmdBack->setGeometry(forms::look::pageButton(0));
+    CmdNext->setGeometry(forms::look::pageButton(1));
+    ComExit->setGeometry(forms::look::pageButton(2));
+
+    QWidget* tabOrder[] = {optWLanSetE, optWLanSetD,     optConnectionModeI, optConnectionModeA, txtWlanESSID,
+                           CboChannel,  ComSecurityMode, optAUTHO,           optAUTHS,           CmdBack,
+                           CmdNext,     ComExit};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    ComSecurityMode->onClick([this] { ComSecurityMode_Click(); });
+    CmdNext->onClick([this] { CmdNext_Click(); });
+    CmdBack->onClick([this] { CmdBack_Click(); });
+    ComExit->onClick([this] { ComExit_Click(); });
+}
+
+FrmWireless1& FrmWireless::security() {
+    return app().form<FrmWireless1>();
+}
+
+// Fills both wireless pages from the values read at wizard start. A value the lists do not hold, or
+// a number that is not one, leaves its list without a selection, so the page shows a blank box
+// instead of a setting the camera does not have; the option pairs follow their "any other value" rule.
+void FrmWireless::Form_Load() {
+    FrmWireless1& page = security();
+    (wholeNumber(state_.CamWlanEnable) == 1 ? optWLanSetE : optWLanSetD)->setValue(true);
+    (state_.CamWlanMode == 2 ? optConnectionModeI : optConnectionModeA)->setValue(true);
+    txtWlanESSID->setText(state_.CamWlanESSID);
+    CboChannel->setListIndex(listIndexFor(state_.CamWlanChannel, CboChannel->ListCount()));
+
+    for (int mode : {kSecurityNone, kSecurityWep, kSecurityWpaPsk})
+        if (state_.CamWlanSecurity == QString::number(mode)) {
+            ApplySecurityState(mode);
+            break;
+        }
+
+    (wholeNumber(state_.CamWlanAuth) == 0 ? optAUTHO : optAUTHS)->setValue(true);
+    page.ComEncryptionMode->setListIndex(
+        listIndexFor(wholeNumber(state_.CamWlanEncryption), page.ComEncryptionMode->ListCount()));
+    page.ComKeyFormat->setListIndex(
+        listIndexFor(wholeNumber(state_.CamWlanKeyFormat), page.ComKeyFormat->ListCount()));
+    std::optional<int> defaultKey = 0;
+    if (!state_.CamWlanDefaultKey.isEmpty()) {
+        defaultKey = wholeNumber(state_.CamWlanDefaultKey);
+        if (defaultKey)
+            *defaultKey -= 1;
+    }
+    page.ComDefaultKey->setListIndex(listIndexFor(defaultKey, page.ComDefaultKey->ListCount()));
+
+    const QString keys[] = {state_.CamWlanKey1, state_.CamWlanKey2, state_.CamWlanKey3, state_.CamWlanKey4,
+                            state_.CamWlanKey5};
+    for (int k = 1; k <= 5; ++k)
+        page.txtWirelessWepKey(k).setText(keys[k - 1]);
+    page.ApplyKeyLengthRule();
+}
+
+void FrmWireless::ApplySecurityState(int mode) {
+    ComSecurityMode->setListIndex(mode);
+    FrmWireless1& page = security();
+    const bool wep = mode == kSecurityWep;
+    const bool wpa = mode == kSecurityWpaPsk;
+    setOptionState(*optAUTHO, wep);
+    setOptionState(*optAUTHS, wep);
+    setInputState(*page.ComEncryptionMode, wep);
+    setInputState(*page.ComKeyFormat, wep || wpa);
+    setInputState(*page.ComDefaultKey, wep);
+    for (int k = 1; k <= 4; ++k)
+        setInputState(page.txtWirelessWepKey(k), wep);
+    setInputState(page.txtWirelessWepKey(5), wpa);
+}
+
+// A new security mode starts from open authentication and the mode's usual encryption; the keys,
+// their format and the default key stay as they are.
+void FrmWireless::ComSecurityMode_Click() {
+    const int mode = ComSecurityMode->ListIndex();
+    FrmWireless1& page = security();
+    if (mode >= kSecurityNone && mode <= kSecurityWpaPsk) {
+        static constexpr int kEncryptionFor[] = {kEncryptionNone, kEncryption64, kEncryptionTkip};
+        ApplySecurityState(mode);
+        optAUTHO->setValue(true);
+        page.ComEncryptionMode->setListIndex(kEncryptionFor[mode]);
+    }
+    page.ApplyKeyLengthRule();
+}
+
+void FrmWireless::CmdNext_Click() {
+    if (!passesPattern(engine_, txtWlanESSID->text(), u"[\\x00-\\xff]*")) {
+        MsgBox(QStringLiteral("Invalid Network Name (ESS-ID)."), forms::msgbox::Critical, state_.MsgTitle);
+        txtWlanESSID->setFocus();
+        selectFocusedText();
+        return;
+    }
+    setMousePointer(forms::Pointer::Default);
+    app().show(QString::fromLatin1(FrmWireless1::Name));
+    app().hide(QString::fromLatin1(Name));
+}
+
+void FrmWireless::CmdBack_Click() {
+    app().show(QStringLiteral("FrmSetIPAddress"));
+    app().hide(QString::fromLatin1(Name));
+}
+
+void FrmWireless::ComExit_Click() {
+    app().end();
+}
+
+} // namespace lumen::pages
