@@ -1,6 +1,7 @@
 #include "wizard/Windows.h"
 
 #include "app/MainWindows.h"
+#include "apply/FrmSetupEnd.h"
 #include "apply/FrmsetLanEnd.h"
 #include "pages/FrmSetIPAddress.h"
 #include "pages/FrmSetPassword.h"
@@ -16,6 +17,7 @@ void registerWindows(forms::FormApplication& forms, app::WizardState& state) {
     forms.registerForm<apply::FrmsetLanEnd>(state);
     forms.registerForm<pages::FrmWireless>(state);
     forms.registerForm<pages::FrmWireless1>(state);
+    forms.registerForm<apply::FrmSetupEnd>(state);
 }
 
 } // namespace lumen::wizard

@@ -1,0 +1,113 @@
+#include "apply/FrmSetupEnd.h"
+
+#include "apply/ApplySequence.h"
+#include "apply/SummaryLayout.h"
+#include "camera/CameraItems.h"
+#include "forms/PageLook.h"
+#include "pages/FrmSetPassword.h"
+#include "pages/FrmWireless.h"
+#include "pages/FrmWireless1.h"
+
+namespace lumen::apply {
+
+namespace {
+
+QString stars(const QString& secret) {
+    return QString(secret.size(), QLatin1Char('*'));
+}
+
+// A list position as the camera takes it: decimal, "-" in front of a negative one.
+QString indexText(int index) {
+    return QString::number(index);
+}
+
+} // namespace
+
+FrmSetupEnd::FrmSetupEnd(forms::FormApplication& app, app::WizardState& state)
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
+    usePageSize();
+    forms::look::addBanner(this, tr("Confirm Settings"),
+                           tr("Check the settings that will be written to the camera."));
+
+    const QPoint origin = forms::look::pageContent().topLeft() + QPoint(0, 4);
+    SummaryColumn account(this, origin, 100, 130);
+    LblID = account.add(QStringLiteral("LblID"), QStringLiteral("Administrater :"));
+    LblPassword = account.add(QStringLiteral("LblPassword"), QStringLiteral("Password :"));
+    LblIP = account.add(QStringLiteral("LblIP"), QStringLiteral("IP Address :"));
+    LblSubnet = account.add(QStringLiteral("LblSubnet"), QStringLiteral("Subnet :"));
+    LblDNS1 = account.add(QStringLiteral("LblDNS1"), QStringLiteral("DNS 1 :"));
+    LblDNS2 = account.add(QStringLiteral("LblDNS2"), QStringLiteral("DNS 2 :"));
+
+    // The wireless column is wide enough for a 64-character key's stars.
+    SummaryColumn wireless(this, origin + QPoint(240, 0), 116,
+                           Form::PageWidth - forms::look::Margin - origin.x() - 240 - 116);
+    LblWLanSet = wireless.add(QStringLiteral("LblWLanSet"), QStringLiteral("Wireless :"));
+    LblSSID = wireless.add(QStringLiteral("LblSSID"), QStringLiteral("SSID :"));
+    LblChannel = wireless.add(QStringLiteral("LblChannel"), QStringLiteral("Channel :"));
+    const QStringList keyCaptions = {
+        "WEP Key1 :", "WEP Key2 :", "WEP Key3 :", "WEP Key4 :", "Pre-Shared Key :"};
+    for (int k = 1; k <= 5; ++k)
+        LblWebKey.add(k, wireless.add(QStringLiteral("LblWebKey%1").arg(k), keyCaptions[k - 1]));
+    addClosingSentence(this, wireless.bottom() + 6);
+
+    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
+    CmdRestart = new forms::CommandButton(QStringLiteral("CmdRestart"), tr("Restart"), this);
+    CmdBack->setGeometry(forms::look::pageButton(1));
+    CmdRestart->setGeometry(forms::look::pageButton(2));
+    setTabOrder(CmdBack, CmdRestart);
+    CmdBack->onClick([this] { CmdBack_Click(); });
+    CmdRestart->onClick([this] { CmdRestart_Click(); });
+}
+
+void FrmSetupEnd::Form_Activate() {
+    const pages::FrmSetPassword& account = app().form<pages::FrmSetPassword>();
+    const pages::FrmWireless& network = app().form<pages::FrmWireless>();
+    const pages::FrmWireless1& security = app().form<pages::FrmWireless1>();
+    LblID->setText(state_.AdminID);
+    LblPassword->setText(
+        stars(state_.ChangePassword != 0 ? state_.NewAdminPassword : account.TxtOldPassword->text()));
+    LblIP->setText(state_.NewIPAddress);
+    LblSubnet->setText(state_.NewSubnetMask);
+    LblDNS1->setText(state_.NewDNS1);
+    LblDNS2->setText(state_.NewDNS2);
+    LblWLanSet->setText(network.optWLanSetE->value() ? QStringLiteral("Enable") : QStringLiteral("Disable"));
+    LblSSID->setText(network.txtWlanESSID->text());
+    const int channel = network.CboChannel->ListIndex();
+    LblChannel->setText(channel == 0 ? QStringLiteral("AUTO") : indexText(channel));
+    for (int k = 1; k <= 5; ++k)
+        LblWebKey(k).setText(stars(security.txtWirelessWepKey(k).text()));
+}
+
+void FrmSetupEnd::CmdRestart_Click() {
+    ApplySequence(*this, state_)
+        .run({QStringLiteral("FrmChackPassWord"), QStringLiteral("FrmSetIPAddress"),
+              QStringLiteral("FrmSetPassword"), QStringLiteral("FrmWireless"),
+              QStringLiteral("FrmWireless1")},
+             [this](ItemWriter& items) { writeWirelessItems(items); });
+}
+
+void FrmSetupEnd::writeWirelessItems(ItemWriter& items) {
+    namespace item = camera::items;
+    const pages::FrmWireless& network = app().form<pages::FrmWireless>();
+    const pages::FrmWireless1& security = app().form<pages::FrmWireless1>();
+    items.set(item::SetWlanEnable, network.optWLanSetE->value() ? QStringLiteral("1") : QStringLiteral("0"));
+    items.set(item::SetWlanMode,
+              network.optConnectionModeI->value() ? QStringLiteral("2") : QStringLiteral("1"));
+    items.set(item::SetWlanESSID, network.txtWlanESSID->text());
+    items.set(item::SetWlanChannel, indexText(network.CboChannel->ListIndex()));
+    items.set(item::SetWlanSecurity, indexText(network.ComSecurityMode->ListIndex()));
+    items.set(item::SetWlanAuth, network.optAUTHO->value() ? QStringLiteral("0") : QStringLiteral("1"));
+    items.set(item::SetWlanEncryption, indexText(security.ComEncryptionMode->ListIndex()));
+    items.set(item::SetWlanKeyFormat, indexText(security.ComKeyFormat->ListIndex()));
+    items.set(item::SetWlanDefaultKey, indexText(security.ComDefaultKey->ListIndex() + 1));
+    for (int k = 1; k <= 4; ++k)
+        items.set(item::SetWlanKey1 + k - 1, security.txtWirelessWepKey(k).text());
+    items.set(item::SetWlanPreSharedKey, security.txtWirelessWepKey(5).text());
+}
+
+void FrmSetupEnd::CmdBack_Click() {
+    app().show(QString::fromLatin1(pages::FrmWireless1::Name));
+    app().hide(QString::fromLatin1(Name));
+}
+
+} // namespace lumen::apply
