@@ -30,7 +30,8 @@ FrmSetupEnd::FrmSetupEnd(forms::FormApplication& app, app::WizardState& state)
                            tr("Check the settings that will be written to the camera."));
 
     const QPoint origin = forms::look::pageContent().topLeft() + QPoint(0, 4);
-    SummaryColumn account(this, origin, 100, 130);
+    const int accountWidth = 100 + 124;
+    SummaryColumn account(this, origin, 100, 124);
     LblID = account.add(QStringLiteral("LblID"), QStringLiteral("Administrater :"));
     LblPassword = account.add(QStringLiteral("LblPassword"), QStringLiteral("Password :"));
     LblIP = account.add(QStringLiteral("LblIP"), QStringLiteral("IP Address :"));
@@ -38,16 +39,23 @@ FrmSetupEnd::FrmSetupEnd(forms::FormApplication& app, app::WizardState& state)
     LblDNS1 = account.add(QStringLiteral("LblDNS1"), QStringLiteral("DNS 1 :"));
     LblDNS2 = account.add(QStringLiteral("LblDNS2"), QStringLiteral("DNS 2 :"));
 
-    // The wireless column is wide enough for a 64-character key's stars.
-    SummaryColumn wireless(this, origin + QPoint(240, 0), 116,
-                           Form::PageWidth - forms::look::Margin - origin.x() - 240 - 116);
+    const int captionWidth = 108;
+    const int left = origin.x() + accountWidth + 8;
+    SummaryColumn wireless(this, QPoint(left, origin.y()), captionWidth,
+                           Form::PageWidth - forms::look::Margin - left - captionWidth);
     LblWLanSet = wireless.add(QStringLiteral("LblWLanSet"), QStringLiteral("Wireless :"));
     LblSSID = wireless.add(QStringLiteral("LblSSID"), QStringLiteral("SSID :"));
     LblChannel = wireless.add(QStringLiteral("LblChannel"), QStringLiteral("Channel :"));
     const QStringList keyCaptions = {
         "WEP Key1 :", "WEP Key2 :", "WEP Key3 :", "WEP Key4 :", "Pre-Shared Key :"};
-    for (int k = 1; k <= 5; ++k)
-        LblWebKey.add(k, wireless.add(QStringLiteral("LblWebKey%1").arg(k), keyCaptions[k - 1]));
+    for (int k = 1; k <= 5; ++k) {
+        forms::Label* stars = wireless.add(QStringLiteral("LblWebKey%1").arg(k), keyCaptions[k - 1]);
+        // Closely set stars, so that a 64-character key fits the column.
+        QFont dense = stars->font();
+        dense.setLetterSpacing(QFont::AbsoluteSpacing, -2);
+        stars->setFont(dense);
+        LblWebKey.add(k, stars);
+    }
     addClosingSentence(this, wireless.bottom() + 6);
 
     CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
