@@ -4,8 +4,8 @@
 #include "forms/Colors.h"
 #include "forms/PageLook.h"
 #include "pages/FrmWireless1.h"
+#include "pages/PatternCheck.h"
 #include "pages/WirelessKeyRules.h"
-#include "pages/WirelessPatternCheck.h"
 
 #include <optional>
 
@@ -221,7 +221,7 @@ void FrmWireless::ComSecurityMode_Click() {
 }
 
 void FrmWireless::CmdNext_Click() {
-    if (!passesPattern(engine_, txtWlanESSID->text(), u"[\\x00-\\xff]*")) {
+    if (!followsPattern(engine_, txtWlanESSID->text(), QStringLiteral("[\\x00-\\xff]*"))) {
         MsgBox(QStringLiteral("Invalid Network Name (ESS-ID)."), forms::msgbox::Critical, state_.MsgTitle);
         txtWlanESSID->setFocus();
         selectFocusedText();

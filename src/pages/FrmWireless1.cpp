@@ -1,14 +1,14 @@
 #include "pages/FrmWireless1.h"
 
 #include "forms/PageLook.h"
+#include "pages/PatternCheck.h"
 #include "pages/WirelessKeyRules.h"
-#include "pages/WirelessPatternCheck.h"
 
 namespace lumen::pages {
 
 namespace {
-const std::u16string kAnyLatin1 = u"[\\x00-\\xff]*";
-const std::u16string kHexKey = u"([A-Za-z0-9_]+|^$)";
+const QString kAnyLatin1 = QStringLiteral("[\\x00-\\xff]*");
+const QString kHexKey = QStringLiteral("([A-Za-z0-9_]+|^$)");
 constexpr int kKeyCount = 5;
 } // namespace
 
@@ -101,9 +101,9 @@ void FrmWireless1::ApplyKeyLengthRule() {
 }
 
 bool FrmWireless1::keyAccepted(const QString& key, int encryption, int format) {
-    if (format == kFormatAscii && !passesPattern(engine_, key, kAnyLatin1))
+    if (format == kFormatAscii && !followsPattern(engine_, key, kAnyLatin1))
         return false;
-    if (format == kFormatHex && !passesPattern(engine_, key, kHexKey))
+    if (format == kFormatHex && !followsPattern(engine_, key, kHexKey))
         return false;
     return keyLengthAccepted(static_cast<int>(key.size()), encryption, format);
 }
