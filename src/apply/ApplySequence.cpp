@@ -110,14 +110,12 @@ QString ApplySequence::failureText(Stage stage, int32_t item, const QString& des
     case Stage::Account:
         return QCoreApplication::translate("ApplySequence",
                                            "The camera did not accept its administrator account, so no "
-                                           "setting was written and it was not restarted.\r\n%1\r\n"
-                                           "Check that the camera is on, then click Restart to try again.")
+                                           "setting was written and it was not restarted.\r\n%1")
             .arg(description);
     case Stage::OldAddress:
         return QCoreApplication::translate("ApplySequence",
                                            "The camera did not accept %1, so its address was not changed "
-                                           "and it was not restarted.\r\n%2\r\n"
-                                           "Check that the camera is on, then click Restart to try again.")
+                                           "and it was not restarted.\r\n%2")
             .arg(itemName(item), description);
     case Stage::NewAddress:
         break;
