@@ -57,7 +57,8 @@ void pcre2Check(benchmark::State& state, const Case& c) {
     int error = 0;
     PCRE2_SIZE offset = 0;
     std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pattern.data()), c.pattern.size(), 0, &error, &offset, nullptr),
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pattern.data()), c.pattern.size(), 0, &error, &offset,
+                      nullptr),
         pcre2_code_free);
     if (!code) {
         state.SkipWithError("PCRE2 refused the pattern");

@@ -1,6 +1,7 @@
 #include "regex/Matcher.h"
 
 #include "regex/CaseFold.h"
+#include "regex/FailureMemo.h"
 #include "regex/RegExprError.h"
 
 namespace lumen::regex {
@@ -11,11 +12,13 @@ constexpr char16_t kLineFeed = 10;
 
 Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
                  SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
-                 std::vector<std::pair<int, SubMatch>>& trail)
+                 std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter)
     : graph_(graph), text_(text), ignoreCase_((options & 1) != 0), singleLine_((options & 2) != 0),
       multiline_((options & 4) != 0), groupCount_(groupCount), subMatches_(subMatches),
-      depth_(recursionDepth), wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive),
-      trail_(trail) {}
+      depth_(recursionDepth), wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail),
+      memo_(memo), rememberAfter_(rememberAfter) {
+    memo_.reset(graph_.hasBackReferences());
+}
 
 bool Matcher::searchLeftmost(int32_t& matchStart, int32_t& matchEnd) {
     const NodeId root = graph_.root();
@@ -43,6 +46,28 @@ void Matcher::raiseDepthExceeded() {
 // value, and on failure the captures as the first level saved them.
 // Changes `pos` only when it succeeds.
 bool Matcher::doRegExpr(size_t& pos, NodeId id) {
+    if (!remembering_ && ++chainsStarted_ <= rememberAfter_)
+        return walkChain(pos, id);
+    remembering_ = true;
+    const int reach = memo_.find(id, pos, subMatches_, groupCount_);
+    if (reach >= 0) {
+        if (depth_ + reach > kMaxRecursionDepth)
+            raiseDepthExceeded(); // the walk would reach the limit; nothing else can happen first
+        return false;
+    }
+    const int16_t outerHighWater = highWater_;
+    highWater_ = depth_;
+    const int16_t entryDepth = depth_;
+    const size_t start = pos;
+    const bool matched = walkChain(pos, id);
+    if (!matched) // the captures are back as they were on entry
+        memo_.remember(id, start, subMatches_, groupCount_, highWater_ - entryDepth);
+    if (outerHighWater > highWater_)
+        highWater_ = outerHighWater;
+    return matched;
+}
+
+bool Matcher::walkChain(size_t& pos, NodeId id) {
     const int16_t entryDepth = depth_;
     const size_t mark = trail_.size();
     size_t at = pos;

@@ -26,6 +26,8 @@ using SubMatchTable = std::array<SubMatch, 32>;
 inline constexpr int kMaxRecursionDepth = 1000;
 
 // The two word-character sets used by "\b" and "\B", built once by the engine.
+class FailureMemo;
+
 struct WordSets {
     BracketSet caseSensitive;
     BracketSet ignoringCase;
@@ -35,7 +37,7 @@ class Matcher {
 public:
     Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
             SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
-            std::vector<std::pair<int, SubMatch>>& trail);
+            std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter);
 
     // Tries the pattern at positions 1, 2, ... length + 1; on success sets the 1-based bounds.
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
@@ -50,7 +52,10 @@ private:
     void enterLevel() {
         if (++depth_ > kMaxRecursionDepth)
             raiseDepthExceeded();
+        if (depth_ > highWater_)
+            highWater_ = depth_;
     }
+    bool walkChain(size_t& pos, NodeId id);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
     void passMarker(int group, size_t pos);
@@ -70,6 +75,11 @@ private:
     const BracketSet& wordSet_;
     // Capture changes in order, undone back to a level's mark when that level fails.
     std::vector<std::pair<int, SubMatch>>& trail_;
+    FailureMemo& memo_;
+    uint64_t rememberAfter_;
+    uint64_t chainsStarted_ = 0;
+    bool remembering_ = false;
+    int16_t highWater_ = 0; // deepest level reached since the innermost remembered walk began
 };
 
 } // namespace lumen::regex

@@ -28,6 +28,10 @@ PatternGraph::PatternGraph(std::u16string_view compiled, int groupCount) : group
     buffers_.push_back(Buffer{});
     nodes_.push_back(Node{0, 0, NodeKind::Empty});
     root_ = fresh(std::u16string(compiled));
+    for (size_t i = 0; i + 1 < compiled.size(); ++i) {
+        if (compiled[i] == u'\\' && compiled[i + 1] >= u'1' && compiled[i + 1] <= u'9')
+            hasBackReferences_ = true;
+    }
 }
 
 std::u16string_view PatternGraph::textOf(const Node& n) const {

@@ -87,6 +87,9 @@ public:
         return set ? *set : buildBracket(n, ignoreCase);
     }
 
+    // Whether the pattern may hold a back-reference ("\1" to "\9"), so captures can decide a match.
+    bool hasBackReferences() const { return hasBackReferences_; }
+
     // Characters held in text buffers, a measure of the graph's size.
     size_t footprint() const { return footprint_; }
 
@@ -126,6 +129,7 @@ private:
     NodeId root_ = kEmpty;
     size_t footprint_ = 0;
     int eagerParses_ = 0;
+    bool hasBackReferences_ = false;
 };
 
 } // namespace lumen::regex

@@ -26,8 +26,11 @@ inline constexpr int32_t reMultiline = 4;  // "^" and "$" also match next to a l
 
 class RegExprEngine {
 public:
-    // `programName` (the executable's name without extension) starts every error's source.
-    explicit RegExprEngine(std::u16string programName = u"lumenstride");
+    // `programName` (the executable's name without extension) starts every error's source. Once a
+    // call has started `rememberFailuresAfter` matcher walks, it remembers failed walks so runaway
+    // backtracking stays bounded (the wizard's checks stay far below; tests lower it).
+    explicit RegExprEngine(std::u16string programName = u"lumenstride",
+                           uint64_t rememberFailuresAfter = 20000);
     ~RegExprEngine();
     RegExprEngine(const RegExprEngine&) = delete;
     RegExprEngine& operator=(const RegExprEngine&) = delete;
@@ -46,6 +49,7 @@ private:
                             const std::u16string& message) const;
 
     std::u16string source_;
+    uint64_t rememberFailuresAfter_;
     std::unique_ptr<EngineState> state_;
     std::unique_ptr<CompiledPatternCache> cache_;
 };

@@ -1,5 +1,6 @@
 #include "regex/CompiledPatternCache.h"
 #include "regex/EscapeExpansion.h"
+#include "regex/FailureMemo.h"
 #include "regex/Matcher.h"
 #include "regex/RegExpr.h"
 
@@ -17,6 +18,7 @@ struct EngineState {
     int16_t recursionDepth = 0;
     WordSets words;
     std::vector<std::pair<int, SubMatch>> trail; // kept between calls for its capacity
+    FailureMemo memo;
 
     EngineState()
         : words{BracketSet(bracketed(wordClassText()), false), BracketSet(bracketed(wordClassText()), true)} {
@@ -36,9 +38,9 @@ std::u16string decimal(int32_t n) {
 }
 } // namespace
 
-RegExprEngine::RegExprEngine(std::u16string programName)
-    : source_(std::move(programName) + u".RegExpr"), state_(std::make_unique<EngineState>()),
-      cache_(std::make_unique<CompiledPatternCache>()) {}
+RegExprEngine::RegExprEngine(std::u16string programName, uint64_t rememberFailuresAfter)
+    : source_(std::move(programName) + u".RegExpr"), rememberFailuresAfter_(rememberFailuresAfter),
+      state_(std::make_unique<EngineState>()), cache_(std::make_unique<CompiledPatternCache>()) {}
 
 RegExprEngine::~RegExprEngine() = default;
 
@@ -66,7 +68,7 @@ int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string&
             throw *compiled.fault;
         s.subMatchCount = static_cast<int16_t>(compiled.groupCount);
         Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches,
-                        s.recursionDepth, s.words, s.trail);
+                        s.recursionDepth, s.words, s.trail, s.memo, rememberFailuresAfter_);
         const bool found = matcher.searchLeftmost(s.matchStart, s.matchEnd);
         cache_->trim();
         s.lastMatchFound = found ? -1 : 0;

@@ -88,8 +88,24 @@ void expectSameOutcome(RegExprEngine& engine, const Generated& g) {
 TEST(Differential, GeneratedPatternsMatchTheTextModel) {
     std::mt19937 rng(20261213);
     RegExprEngine engine; // one engine throughout, so compiled patterns are reused as in the program
-    for (int i = 0; i < 4000 && !HasFatalFailure(); ++i)
-        expectSameOutcome(engine, generate(rng));
+    RegExprEngine remembering(u"lumenstride", 0); // remembers failures from the first walk on
+    for (int i = 0; i < 4000 && !HasFatalFailure(); ++i) {
+        const Generated g = generate(rng);
+        expectSameOutcome(engine, g);
+        expectSameOutcome(remembering, g);
+    }
+}
+
+TEST(Differential, RememberedFailuresKeepResultsAndDepthErrors) {
+    // Backtracking-heavy cases small enough for the model, with failures remembered from the start.
+    const Generated cases[] = {
+        {u"(a+)+b", u"aaaaaaaaaaaa", 0},  {u"(a|aa)*c", u"aaaaaaaaaa", 0}, {u"(a*)*b", u"aaaa", 0},
+        {u"(a?){8}a{8}", u"aaaaaaaa", 0}, {u"((a)|a)*\\2b", u"aaaaab", 0}, {u"(a|b)*\\1c", u"abababab", 0},
+        {u"(.*)*x", u"abcabc", 0},        {u"(x+x+)+y", u"xxxxxxx", 0},    {u"(?=(a+)+b)a", u"aaaaaaab", 0},
+    };
+    RegExprEngine remembering(u"lumenstride", 0);
+    for (const Generated& g : cases)
+        expectSameOutcome(remembering, g);
 }
 
 TEST(Differential, HandPickedQuirksMatchTheTextModel) {
@@ -118,7 +134,7 @@ TEST(Differential, HandPickedQuirksMatchTheTextModel) {
 
 TEST(Differential, LoopsNearTheDepthLimitMatchTheTextModel) {
     // Every text ends in "b", so each case is settled (or refused) at its first start position.
-    const std::u16string patterns[] = {u"a*",   u"a*?b",  u"(a*)b",   u".*b",  u"[^b]*b",
+    const std::u16string patterns[] = {u"a*",    u"a*?b", u"(a*)b",   u".*b",   u"[^b]*b",
                                        u"a?a*b", u"a*b$", u"(?=a*)a", u"(a)*b", u"[ab]*?$"};
     RegExprEngine engine;
     for (const std::u16string& pattern : patterns) {

@@ -56,5 +56,13 @@ TEST(Limits, LongPatternsAndHugeCountsAreRefusedOrMatchedWithoutExhaustion) {
     EXPECT_EQ(engine.RegExpr(u"aab", u"a{99999999999,}|b", 0), -1);
 }
 
+TEST(Limits, RunawayBacktrackingEndsQuickly) {
+    RegExprEngine engine;
+    EXPECT_EQ(engine.RegExpr(std::u16string(60, u'a'), u"(a+)+b", 0), 0);
+    EXPECT_EQ(engine.RegExpr(std::u16string(60, u'a') + u"!", u"(a|aa)+$", 0), 0);
+    EXPECT_EQ(engine.RegExpr(std::u16string(40, u'a') + u"!", u"(a|a)*\\1$", 0), 0);
+    EXPECT_EQ(engine.RegExpr(std::u16string(40, u'1') + u"x", u"([0-9][0-9]?)+$", 0), 0);
+}
+
 } // namespace
 } // namespace lumen::regex
