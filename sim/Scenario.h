@@ -1,0 +1,42 @@
+#pragma once
+// The simulator scenario file (a segment of cameras and other hosts) read into plain data.
+
+#include "camera/Wire.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace lumen::sim {
+
+struct CameraConfig {
+    camera::wire::Mac mac{};
+    QString ip, mask = "255.255.255.0", gateway = "192.168.0.1";
+    QString model = "KRV-612", caption; // caption defaults to the model
+    QString flags = "0000011101";
+    int loginParam = 1;
+    int wireless = 0;
+    QString adminId = "admin", adminPassword = "admin";
+    std::map<int, QString> items; // by get-item number, defaults filled in
+    bool answers = true;
+    bool present = true;
+    int rebootMs = 0;
+    int delayMinMs = 0, delayMaxMs = 0;
+    int lockoutAfter = 5;
+    int lockoutMs = 60000; // how long logins stay refused after lockout_after failures
+};
+
+struct ScenarioConfig {
+    std::vector<CameraConfig> cameras;
+    std::vector<uint32_t> hosts; // addresses occupied by devices that are not cameras
+};
+
+// Throws std::invalid_argument naming the offending field.
+ScenarioConfig parseScenario(const nlohmann::json& scenario);
+
+// The items a camera has when the scenario does not say otherwise.
+std::map<int, QString> defaultItems();
+
+} // namespace lumen::sim

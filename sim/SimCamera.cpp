@@ -1,0 +1,330 @@
+#include "SimCamera.h"
+
+#include "camera/Addresses.h"
+
+#include <random>
+
+namespace lumen::sim {
+
+namespace wire = camera::wire;
+namespace auth = camera::auth;
+using wire::Field;
+
+namespace {
+
+constexpr std::size_t MaxOutstanding = 16;
+constexpr auto NonceLifetime = std::chrono::seconds(60);
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+wire::Bytes bytes(const auto& array) {
+    return wire::Bytes(array.begin(), array.end());
+}
+
+bool isAuthenticated(wire::Op op) {
+    return op == wire::Op::SetItem || op == wire::Op::CheckLogin || op == wire::Op::ChangeAccount ||
+           op == wire::Op::SetNetwork || op == wire::Op::Restart;
+}
+
+// The get-item a set-item changes when the camera restarts.
+std::optional<int> pendingItemFor(int setItem) {
+    if (setItem == 23 || setItem == 28 || setItem == 29)
+        return setItem + 7;
+    if (setItem >= 50 && setItem <= 63)
+        return setItem + 15;
+    return std::nullopt;
+}
+
+} // namespace
+
+SimCamera::SimCamera(const CameraConfig& config)
+    : config_(config), ip_(*camera::parseIPv4(config.ip)), mask_(config.mask), gateway_(config.gateway),
+      items_(config.items), kdf_(auth::minimumKdf()) {
+    account_.id = config.adminId;
+    account_.salt = auth::randomBytes<16>();
+    account_.key = *auth::deriveKey(utf8(config.adminPassword), account_.salt, kdf_);
+}
+
+bool SimCamera::addressedBy(const wire::Header& request) const {
+    const bool macGiven = !camera::isZeroMac(request.mac);
+    if (macGiven && request.mac != config_.mac)
+        return false;
+    const bool macOnly = request.op == wire::Op::SetNetwork || request.ip == 0;
+    if (macOnly)
+        return macGiven;
+    return request.ip == ip_;
+}
+
+bool SimCamera::occupies(uint32_t address, Clock::time_point now) const {
+    return !silent(now) && address == ip_;
+}
+
+QString SimCamera::ipText() const {
+    return camera::dottedIPv4(ip_);
+}
+
+Clock::duration SimCamera::replyDelay() const {
+    if (config_.delayMaxMs <= 0)
+        return {};
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(config_.delayMinMs, config_.delayMaxMs);
+    return std::chrono::milliseconds(pick(random));
+}
+
+auth::LoginInfo SimCamera::loginInfo() const {
+    return auth::makeLoginInfo(static_cast<uint16_t>(config_.loginParam), account_.salt);
+}
+
+wire::Message SimCamera::replyTo(const wire::Message& request) const {
+    wire::Message reply;
+    reply.header = request.header;
+    reply.header.flags = wire::FlagReply;
+    reply.header.mac = config_.mac;
+    reply.header.ip = ip_;
+    reply.setU8(Field::Wireless, static_cast<uint8_t>(config_.wireless));
+    return reply;
+}
+
+wire::Bytes SimCamera::encodeError(const wire::Message& request, ErrorCode code) const {
+    wire::Message reply = replyTo(request);
+    reply.header.flags |= wire::FlagError;
+    reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
+    return *wire::encode(reply);
+}
+
+wire::Bytes SimCamera::discoveryReply(uint32_t requestId) const {
+    wire::Message request;
+    request.header.op = wire::Op::Discover;
+    request.header.requestId = requestId;
+    wire::Message reply = replyTo(request);
+    reply.set(Field::Mac, bytes(config_.mac));
+    reply.setText(Field::Ip, utf8(ipText()));
+    reply.setText(Field::Mask, utf8(mask_));
+    reply.setText(Field::Gateway, utf8(gateway_));
+    reply.setText(Field::Model, utf8(config_.model));
+    reply.setText(Field::Caption, utf8(config_.caption));
+    reply.setText(Field::Flags, utf8(config_.flags));
+    reply.setU16(Field::LoginParam, static_cast<uint16_t>(config_.loginParam));
+    reply.set(Field::LoginInfo, bytes(loginInfo()));
+    return *wire::encode(reply);
+}
+
+wire::Bytes SimCamera::probeReply(uint32_t requestId) const {
+    wire::Message request;
+    request.header.op = wire::Op::AddressProbe;
+    request.header.requestId = requestId;
+    return *wire::encode(replyTo(request));
+}
+
+void SimCamera::addChallenge(wire::Message& reply, Clock::time_point now) {
+    const auto [pk, sk] = auth::boxKeyPair();
+    Outstanding o{auth::randomBytes<16>(), pk, sk, now + NonceLifetime};
+    if (outstanding_.size() == MaxOutstanding)
+        outstanding_.pop_front();
+    outstanding_.push_back(o);
+    reply.set(Field::Nonce, bytes(o.nonce));
+    reply.set(Field::Salt, bytes(account_.salt));
+    reply.setU32(Field::KdfOps, kdf_.ops);
+    reply.setU32(Field::KdfMem, kdf_.mem);
+    reply.set(Field::BoxPublicKey, bytes(pk));
+    reply.set(Field::LoginInfo, bytes(loginInfo()));
+}
+
+std::optional<wire::ErrorCode> SimCamera::checkLogin(const wire::Message& request,
+                                                     std::span<const uint8_t> raw, Clock::time_point now,
+                                                     std::optional<Outstanding>& used) {
+    if (now < lockedUntil_)
+        return ErrorCode::LockedOut;
+    const wire::Bytes* nonce = request.get(Field::Nonce);
+    const auto id = request.text(Field::LoginId);
+    if (!id || !request.get(Field::Tag))
+        return ErrorCode::BadRequest;
+    for (auto it = outstanding_.begin(); it != outstanding_.end(); ++it) {
+        if (it->expires > now && wire::Bytes(it->nonce.begin(), it->nonce.end()) == *nonce) {
+            used = *it;
+            outstanding_.erase(it); // single use
+            break;
+        }
+    }
+    if (!used)
+        return ErrorCode::StaleNonce;
+    if (fromUtf8(*id) == account_.id && auth::verify(raw, account_.key)) {
+        failedLogins_ = 0;
+        return std::nullopt;
+    }
+    if (config_.lockoutAfter > 0 && ++failedLogins_ >= config_.lockoutAfter) {
+        failedLogins_ = 0;
+        lockedUntil_ = now + std::chrono::milliseconds(config_.lockoutMs);
+    }
+    return ErrorCode::AuthFailed;
+}
+
+std::optional<wire::ErrorCode> SimCamera::setItem(const wire::Message& request, bool& restart) {
+    const auto item = request.u32(Field::Item);
+    const auto value = request.text(Field::Value);
+    if (!item || !value)
+        return ErrorCode::BadRequest;
+    const QString text = fromUtf8(*value);
+    switch (*item) {
+    case 24: {
+        // The address applies at once, so the writes that follow reach the camera there.
+        const auto ip = camera::parseIPv4(text.trimmed());
+        if (!ip)
+            return ErrorCode::BadValue;
+        ip_ = *ip;
+        return std::nullopt;
+    }
+    case 26:
+        pending_.mask = text;
+        return std::nullopt;
+    case 27:
+        pending_.gateway = text;
+        return std::nullopt;
+    case 49:
+        restart = true;
+        return std::nullopt;
+    default:
+        if (const auto getItem = pendingItemFor(static_cast<int>(*item))) {
+            pending_.items[*getItem] = text;
+            return std::nullopt;
+        }
+        return ErrorCode::UnknownItem;
+    }
+}
+
+std::optional<wire::ErrorCode> SimCamera::apply(const wire::Message& request, const Outstanding& used,
+                                                bool& restart) {
+    switch (request.header.op) {
+    case wire::Op::CheckLogin:
+        return std::nullopt;
+    case wire::Op::SetItem:
+        return setItem(request, restart);
+    case wire::Op::ChangeAccount: {
+        const auto id = request.text(Field::Value);
+        const wire::Bytes* sealed = request.get(Field::SealedAccount);
+        if (!id || !sealed)
+            return ErrorCode::BadRequest;
+        const auto opened = auth::openAccount(*sealed, used.boxPublic, used.boxSecret);
+        if (!opened)
+            return ErrorCode::BadRequest;
+        pending_.account = Account{fromUtf8(*id), opened->salt, opened->key};
+        return std::nullopt;
+    }
+    case wire::Op::SetNetwork: {
+        const auto ip = request.text(Field::Ip);
+        const auto mask = request.text(Field::Mask);
+        const auto gateway = request.text(Field::Gateway);
+        if (!ip || !mask || !gateway)
+            return ErrorCode::BadRequest;
+        const auto address = camera::parseIPv4(fromUtf8(*ip).trimmed());
+        if (!address)
+            return ErrorCode::BadValue;
+        pending_.networkIp = *address;
+        pending_.networkMask = fromUtf8(*mask);
+        pending_.networkGateway = fromUtf8(*gateway);
+        return std::nullopt;
+    }
+    case wire::Op::Restart:
+        restart = true;
+        return std::nullopt;
+    default:
+        return ErrorCode::Unsupported;
+    }
+}
+
+void SimCamera::restart(Clock::time_point now) {
+    for (const auto& [item, value] : pending_.items)
+        items_[item] = value;
+    if (pending_.mask)
+        mask_ = *pending_.mask;
+    if (pending_.gateway)
+        gateway_ = *pending_.gateway;
+    if (pending_.account)
+        account_ = *pending_.account;
+    if (pending_.networkIp) {
+        ip_ = *pending_.networkIp;
+        mask_ = *pending_.networkMask;
+        gateway_ = *pending_.networkGateway;
+    }
+    pending_ = {};
+    outstanding_.clear();
+    failedLogins_ = 0;
+    rebootUntil_ = now + std::chrono::milliseconds(config_.rebootMs);
+}
+
+SimCamera::Result SimCamera::handle(const wire::Message& request, std::span<const uint8_t> raw,
+                                    Clock::time_point now) {
+    Result result;
+    const wire::Op op = request.header.op;
+    if (op == wire::Op::GetItem) {
+        const auto item = request.u32(Field::Item);
+        if (!item) {
+            result.reply = encodeError(request, ErrorCode::BadRequest);
+        } else if (auto it = items_.find(static_cast<int>(*item)); it == items_.end()) {
+            result.reply = encodeError(request, ErrorCode::UnknownItem);
+        } else {
+            wire::Message reply = replyTo(request);
+            reply.setText(Field::Value, utf8(it->second));
+            result.reply = wire::encode(reply);
+        }
+        return result;
+    }
+    if (!isAuthenticated(op)) {
+        result.reply = encodeError(request, ErrorCode::Unsupported);
+        return result;
+    }
+    wire::Message reply = replyTo(request);
+    auto refuse = [&](ErrorCode code) {
+        reply.header.flags |= wire::FlagError;
+        reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
+    };
+    const wire::Bytes* nonce = request.get(Field::Nonce);
+    if (nonce)
+        reply.set(Field::RequestNonce, *nonce);
+    if (!nonce) {
+        // The first half of every authenticated request: answer with a challenge.
+        if (now < lockedUntil_) {
+            refuse(ErrorCode::LockedOut);
+        } else {
+            refuse(ErrorCode::LoginRequired);
+            addChallenge(reply, now);
+        }
+        result.reply = wire::encode(reply);
+        return result;
+    }
+    std::optional<Outstanding> used;
+    if (auto refused = checkLogin(request, raw, now, used)) {
+        refuse(*refused);
+        if (*refused == ErrorCode::StaleNonce)
+            addChallenge(reply, now);
+        result.reply = wire::encode(reply);
+        return result;
+    }
+    result.authenticated = true;
+    const Account signer = account_; // the reply proves the key the request was checked with
+    bool restartNow = false;
+    const auto refused = apply(request, *used, restartNow);
+    if (refused)
+        refuse(*refused);
+    reply.header.ip = ip_;
+    reply.set(Field::Tag, wire::Bytes(32, 0));
+    auto encoded = *wire::encode(reply);
+    auth::sign(encoded, signer.key, used->nonce);
+    result.reply = std::move(encoded);
+    if (restartNow && !refused)
+        restart(now);
+    return result;
+}
+
+bool SimCamera::passwordIs(const QString& password) const {
+    const auto key = auth::deriveKey(utf8(password), account_.salt, kdf_);
+    return key && auth::sameKey(*key, account_.key);
+}
+
+} // namespace lumen::sim

@@ -1,0 +1,98 @@
+#pragma once
+// One simulated camera: its settings, its account and the protocol's camera side. Not thread-safe;
+// the simulator serialises every call.
+
+#include "Scenario.h"
+#include "camera/Auth.h"
+#include "camera/Wire.h"
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <span>
+
+namespace lumen::sim {
+
+using Clock = std::chrono::steady_clock;
+
+class SimCamera {
+public:
+    explicit SimCamera(const CameraConfig& config);
+
+    // Whether a request with this target is for this camera (SetNetwork and MAC-only requests match
+    // by MAC alone).
+    bool addressedBy(const camera::wire::Header& request) const;
+    bool silent(Clock::time_point now) const { return !config_.present || now < rebootUntil_; }
+    bool answersConfiguration() const { return config_.answers; }
+    bool occupies(uint32_t address, Clock::time_point now) const;
+
+    camera::wire::Bytes discoveryReply(uint32_t requestId) const;
+    camera::wire::Bytes probeReply(uint32_t requestId) const;
+
+    // Handles a configuration request (the raw datagram and what it decodes to); the reply to send.
+    struct Result {
+        std::optional<camera::wire::Bytes> reply;
+        bool authenticated = false;
+    };
+    Result handle(const camera::wire::Message& request, std::span<const uint8_t> raw, Clock::time_point now);
+
+    Clock::duration replyDelay() const;
+
+    camera::wire::Mac mac() const { return config_.mac; }
+    uint32_t ip() const { return ip_; }
+    QString ipText() const;
+    QString mask() const { return mask_; }
+    QString gateway() const { return gateway_; }
+    const std::map<int, QString>& items() const { return items_; }
+    bool passwordIs(const QString& password) const;
+    void setAnswers(bool answers) { config_.answers = answers; }
+    void setPresent(bool present) { config_.present = present; }
+
+private:
+    struct Account {
+        QString id;
+        camera::auth::Salt salt{};
+        camera::auth::Key key{};
+    };
+    struct Outstanding {
+        camera::auth::Nonce nonce;
+        camera::auth::BoxPublicKey boxPublic;
+        camera::auth::BoxSecretKey boxSecret;
+        Clock::time_point expires;
+    };
+    struct Pending {
+        std::map<int, QString> items;
+        std::optional<QString> mask, gateway;
+        std::optional<Account> account;
+        std::optional<uint32_t> networkIp;
+        std::optional<QString> networkMask, networkGateway;
+    };
+    using Message = camera::wire::Message;
+    using ErrorCode = camera::wire::ErrorCode;
+
+    Message replyTo(const Message& request) const;
+    camera::wire::Bytes encodeError(const Message& request, ErrorCode code) const;
+    // Issues a single-use nonce and adds what a client needs to log in.
+    void addChallenge(Message& reply, Clock::time_point now);
+    // Checks the login of an authenticated request; the error to answer with, if any.
+    std::optional<ErrorCode> checkLogin(const Message& request, std::span<const uint8_t> raw,
+                                        Clock::time_point now, std::optional<Outstanding>& used);
+    std::optional<ErrorCode> apply(const Message& request, const Outstanding& used, bool& restart);
+    std::optional<ErrorCode> setItem(const Message& request, bool& restart);
+    void restart(Clock::time_point now);
+    camera::auth::LoginInfo loginInfo() const;
+
+    CameraConfig config_;
+    uint32_t ip_ = 0;
+    QString mask_, gateway_;
+    std::map<int, QString> items_;
+    Account account_;
+    camera::auth::KdfParams kdf_;
+    Pending pending_;
+    std::deque<Outstanding> outstanding_;
+    int failedLogins_ = 0;
+    Clock::time_point lockedUntil_{};
+    Clock::time_point rebootUntil_{};
+};
+
+} // namespace lumen::sim

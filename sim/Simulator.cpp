@@ -1,0 +1,355 @@
+#include "Simulator.h"
+
+#include "JournalText.h"
+#include "Scenario.h"
+#include "SimCamera.h"
+#include "camera/Addresses.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <queue>
+#include <set>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace lumen::sim {
+
+namespace wire = camera::wire;
+
+namespace {
+
+constexpr std::size_t SeenRequestsKept = 8192;
+constexpr std::size_t RepliesCached = 4096;
+
+// A datagram due to go out at a given time; `order` keeps equal times in the order they were queued.
+struct Outgoing {
+    Clock::time_point due;
+    uint64_t order;
+    wire::Bytes data;
+    sockaddr_in to;
+    bool operator>(const Outgoing& o) const { return due != o.due ? due > o.due : order > o.order; }
+};
+
+// Who sent a request and its id: both halves of an authenticated request and every retransmission
+// have the same key.
+struct RequestKey {
+    uint32_t address;
+    uint16_t port;
+    uint32_t requestId;
+    wire::Mac mac;
+    auto operator<=>(const RequestKey&) const = default;
+};
+
+// A retransmission also carries the same nonce (or none).
+struct ReplyKey {
+    RequestKey request;
+    wire::Bytes nonce;
+    auto operator<=>(const ReplyKey&) const = default;
+};
+
+} // namespace
+
+struct Simulator::Impl {
+    mutable std::mutex mutex;
+    std::vector<SimCamera> cameras;
+    std::vector<uint32_t> hosts;
+    std::vector<JournalEntry> journal;
+    std::vector<QString> probes;
+    bool allowAnyAddress = false;
+
+    // Retransmissions: a journaled request is not journaled again, an answered one gets its cached reply.
+    std::set<RequestKey> seen;
+    std::deque<RequestKey> seenOrder;
+    std::map<RequestKey, std::size_t> journalIndex;
+    std::map<ReplyKey, std::vector<std::pair<wire::Bytes, Clock::duration>>> replies;
+    std::deque<ReplyKey> replyOrder;
+
+    std::priority_queue<Outgoing, std::vector<Outgoing>, std::greater<>> outgoing;
+    uint64_t nextOrder = 0;
+
+    int fd = -1;
+    int wakeRead = -1, wakeWrite = -1;
+    QHostAddress host;
+    quint16 port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    SimCamera* find(const QString& mac) {
+        const auto parsed = camera::parseMac(mac);
+        if (!parsed)
+            return nullptr;
+        for (SimCamera& c : cameras)
+            if (c.mac() == *parsed)
+                return &c;
+        return nullptr;
+    }
+
+    void queue(wire::Bytes data, const sockaddr_in& to, Clock::duration delay) {
+        outgoing.push({Clock::now() + delay, nextOrder++, std::move(data), to});
+    }
+
+    // False when the request was seen before.
+    bool remember(const RequestKey& key) {
+        if (!seen.insert(key).second)
+            return false;
+        seenOrder.push_back(key);
+        if (seenOrder.size() > SeenRequestsKept) {
+            seen.erase(seenOrder.front());
+            journalIndex.erase(seenOrder.front());
+            seenOrder.pop_front();
+        }
+        return true;
+    }
+
+    void handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from);
+    void handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw, const sockaddr_in& from,
+                             const RequestKey& key);
+    void run();
+    void sendDue();
+};
+
+void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from) {
+    const auto message = wire::decode(raw);
+    if (!message || message->header.isReply())
+        return; // never answer what is malformed or is itself a reply
+    const wire::Message& m = *message;
+    const auto now = Clock::now();
+    const RequestKey key{from.sin_addr.s_addr, from.sin_port, m.header.requestId, m.header.mac};
+    switch (m.header.op) {
+    case wire::Op::Discover:
+        for (const SimCamera& c : cameras)
+            if (!c.silent(now))
+                queue(c.discoveryReply(m.header.requestId), from, c.replyDelay());
+        return;
+    case wire::Op::AddressProbe: {
+        const auto address = m.u32(wire::Field::ProbeAddress);
+        if (!address)
+            return;
+        if (remember(key))
+            probes.push_back(camera::dottedIPv4(*address));
+        for (const SimCamera& c : cameras)
+            if (c.occupies(*address, now)) {
+                queue(c.probeReply(m.header.requestId), from, c.replyDelay());
+                return;
+            }
+        for (uint32_t h : hosts)
+            if (h == *address) {
+                wire::Message reply;
+                reply.header = m.header;
+                reply.header.flags = wire::FlagReply;
+                reply.header.ip = h;
+                queue(*wire::encode(reply), from, {});
+                return;
+            }
+        return;
+    }
+    default:
+        handleConfiguration(m, raw, from, key);
+    }
+}
+
+void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw,
+                                          const sockaddr_in& from, const RequestKey& key) {
+    const auto now = Clock::now();
+    const wire::Bytes* nonce = m.get(wire::Field::Nonce);
+    ReplyKey replyKey{key, nonce ? *nonce : wire::Bytes{}};
+    if (auto cached = replies.find(replyKey); cached != replies.end()) {
+        for (const auto& [data, delay] : cached->second)
+            queue(data, from, delay);
+        return;
+    }
+    bool authenticated = false;
+    std::vector<std::pair<wire::Bytes, Clock::duration>> sent;
+    for (SimCamera& c : cameras) {
+        if (c.silent(now) || !c.addressedBy(m.header) || !c.answersConfiguration())
+            continue;
+        auto result = c.handle(m, raw, now);
+        authenticated = authenticated || result.authenticated;
+        if (result.reply) {
+            const auto delay = c.replyDelay();
+            queue(*result.reply, from, delay);
+            sent.emplace_back(std::move(*result.reply), delay);
+        }
+    }
+    const bool answered = !sent.empty();
+    if (answered) {
+        replies[replyKey] = std::move(sent);
+        replyOrder.push_back(std::move(replyKey));
+        if (replyOrder.size() > RepliesCached) {
+            replies.erase(replyOrder.front());
+            replyOrder.pop_front();
+        }
+    }
+    if (!remember(key)) {
+        // The signed half of a request already journaled, or a retransmission.
+        if (auto at = journalIndex.find(key); at != journalIndex.end()) {
+            journal[at->second].authenticated = journal[at->second].authenticated || authenticated;
+            journal[at->second].answered = journal[at->second].answered || answered;
+        }
+        return;
+    }
+    JournalEntry entry;
+    entry.mac = camera::isZeroMac(m.header.mac) ? QString() : camera::colonMac(m.header.mac);
+    entry.ip = m.header.ip ? camera::dottedIPv4(m.header.ip) : QString();
+    entry.op = journalOp(m);
+    entry.authenticated = authenticated;
+    entry.answered = answered;
+    journalIndex[key] = journal.size();
+    journal.push_back(entry);
+}
+
+void Simulator::Impl::sendDue() {
+    const auto now = Clock::now();
+    while (!outgoing.empty() && outgoing.top().due <= now) {
+        const Outgoing& o = outgoing.top();
+        ::sendto(fd, o.data.data(), o.data.size(), 0, reinterpret_cast<const sockaddr*>(&o.to), sizeof o.to);
+        outgoing.pop();
+    }
+}
+
+void Simulator::Impl::run() {
+    std::vector<uint8_t> buffer(65536);
+    while (!stopping) {
+        int timeoutMs = -1;
+        {
+            std::lock_guard lock(mutex);
+            sendDue();
+            if (!outgoing.empty()) {
+                const auto wait =
+                    std::chrono::ceil<std::chrono::milliseconds>(outgoing.top().due - Clock::now());
+                timeoutMs = static_cast<int>(std::max<long long>(0, wait.count()));
+            }
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents)
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            const ssize_t size = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&from), &fromSize);
+            if (size < 0)
+                break;
+            std::lock_guard lock(mutex);
+            handleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(size)), from);
+        }
+    }
+}
+
+Simulator::Simulator(const nlohmann::json& scenario) : impl_(std::make_unique<Impl>()) {
+    const ScenarioConfig config = parseScenario(scenario);
+    for (const CameraConfig& c : config.cameras)
+        impl_->cameras.emplace_back(c);
+    impl_->hosts = config.hosts;
+}
+
+Simulator::~Simulator() {
+    stop();
+}
+
+void Simulator::allowNonLoopback() {
+    impl_->allowAnyAddress = true;
+}
+
+void Simulator::start(const QHostAddress& host, quint16 port) {
+    if (impl_->thread.joinable())
+        throw std::logic_error("the simulator is already running");
+    if (host.protocol() != QAbstractSocket::IPv4Protocol || (!host.isLoopback() && !impl_->allowAnyAddress))
+        throw std::invalid_argument("the simulator listens on a loopback IPv4 address only, not " +
+                                    host.toString().toStdString());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        throw std::runtime_error(std::string("cannot open a UDP socket: ") + std::strerror(errno));
+    const int bufferSize = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof bufferSize);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(host.toIPv4Address());
+    socklen_t size = sizeof address;
+    int pipeFds[2];
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe(pipeFds) != 0) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        throw std::runtime_error("cannot listen on " + host.toString().toStdString() + ":" +
+                                 std::to_string(port) + ": " + why);
+    }
+    impl_->fd = fd;
+    impl_->wakeRead = pipeFds[0];
+    impl_->wakeWrite = pipeFds[1];
+    impl_->host = host;
+    impl_->port = ntohs(address.sin_port);
+    impl_->stopping = false;
+    impl_->thread = std::thread([this] { impl_->run(); });
+}
+
+void Simulator::stop() {
+    if (!impl_->thread.joinable())
+        return;
+    impl_->stopping = true;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(impl_->wakeWrite, &byte, 1);
+    impl_->thread.join();
+    ::close(impl_->fd);
+    ::close(impl_->wakeRead);
+    ::close(impl_->wakeWrite);
+    impl_->fd = impl_->wakeRead = impl_->wakeWrite = -1;
+}
+
+QHostAddress Simulator::host() const {
+    return impl_->host;
+}
+quint16 Simulator::port() const {
+    return impl_->port;
+}
+
+std::vector<JournalEntry> Simulator::journal() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->journal;
+}
+
+std::vector<QString> Simulator::probes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->probes;
+}
+
+void Simulator::setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present) {
+    std::lock_guard lock(impl_->mutex);
+    SimCamera* c = impl_->find(mac);
+    if (!c)
+        throw std::invalid_argument("no simulated camera has the MAC " + mac.toStdString());
+    if (answers)
+        c->setAnswers(*answers);
+    if (present)
+        c->setPresent(*present);
+}
+
+std::optional<CameraView> Simulator::camera(const QString& mac) const {
+    std::lock_guard lock(impl_->mutex);
+    SimCamera* c = impl_->find(mac);
+    if (!c)
+        return std::nullopt;
+    return CameraView{camera::colonMac(c->mac()), c->ipText(), c->mask(), c->gateway(), c->items()};
+}
+
+bool Simulator::passwordIs(const QString& mac, const QString& password) const {
+    std::lock_guard lock(impl_->mutex);
+    SimCamera* c = impl_->find(mac);
+    return c && c->passwordIs(password);
+}
+
+} // namespace lumen::sim

@@ -1,0 +1,430 @@
+#include "camera/CameraClient.h"
+
+#include "camera/Addresses.h"
+#include "camera/CameraError.h"
+#include "camera/FailureText.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace lumen::camera {
+
+namespace {
+
+constexpr std::size_t KeyCacheSize = 4;
+const QString ZeroLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
+
+QString fromUtf8(const std::optional<std::string>& text) {
+    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QString();
+}
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+template <std::size_t N> std::optional<std::array<uint8_t, N>> fixed(const wire::Message& m, wire::Field f) {
+    const wire::Bytes* b = m.get(f);
+    if (!b || b->size() != N)
+        return std::nullopt;
+    std::array<uint8_t, N> out;
+    std::copy(b->begin(), b->end(), out.begin());
+    return out;
+}
+
+FoundDevice deviceFrom(const wire::Message& reply) {
+    FoundDevice d;
+    d.mac = reply.header.mac;
+    d.ip = fromUtf8(reply.text(wire::Field::Ip));
+    d.mask = fromUtf8(reply.text(wire::Field::Mask));
+    d.gateway = fromUtf8(reply.text(wire::Field::Gateway));
+    d.model = fromUtf8(reply.text(wire::Field::Model));
+    d.caption = fromUtf8(reply.text(wire::Field::Caption));
+    d.flags = fromUtf8(reply.text(wire::Field::Flags));
+    d.loginParam = static_cast<int16_t>(reply.u16(wire::Field::LoginParam).value_or(0));
+    d.loginInfo = fixed<10>(reply, wire::Field::LoginInfo).value_or(auth::LoginInfo{});
+    d.wireless = reply.u8(wire::Field::Wireless).value_or(0);
+    return d;
+}
+
+} // namespace
+
+std::optional<wire::ErrorCode> CameraClient::Outcome::error() const {
+    if (!reply || !reply->header.isError())
+        return std::nullopt;
+    return static_cast<wire::ErrorCode>(reply->u16(wire::Field::ErrorCode).value_or(0));
+}
+
+CameraClient::CameraClient(const ClientSettings& settings) : settings_(settings), transport_(settings) {
+    auth::ensureInitialised();
+    auth::fillRandom(reinterpret_cast<uint8_t*>(&nextRequestId_), sizeof nextRequestId_);
+}
+
+// ---- Discovery ----
+
+void CameraClient::Search() {
+    devices_.clear();
+    deviceIndex_ = 0;
+    wire::Message probe = newRequest(wire::Op::Discover);
+    probe.header.mac = {};
+    probe.header.ip = 0;
+    const wire::Bytes datagram = *wire::encode(probe);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastNew = 0;
+    std::size_t nextProbe = 0;
+    const auto& probes = settings_.searchProbesMs;
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t>) {
+        if (!m.header.isReply() || m.header.isError() || m.header.op != wire::Op::Discover ||
+            m.header.requestId != probe.header.requestId)
+            return false;
+        const bool known = std::any_of(devices_.begin(), devices_.end(),
+                                       [&](const FoundDevice& d) { return d.mac == m.header.mac; });
+        if (!known) {
+            devices_.push_back(deviceFrom(m));
+            lastNew = clock.elapsed();
+        }
+        return false;
+    };
+    for (;;) {
+        const qint64 now = clock.elapsed();
+        if (nextProbe < probes.size() && now >= probes[nextProbe]) {
+            transport_.send(datagram, configPort_);
+            ++nextProbe;
+            continue;
+        }
+        const qint64 end = std::min<qint64>(lastNew + settings_.searchQuietMs, settings_.searchMaxMs);
+        if (now >= end)
+            break;
+        qint64 wake = end;
+        if (nextProbe < probes.size())
+            wake = std::min<qint64>(wake, probes[nextProbe]);
+        transport_.receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
+    }
+}
+
+int32_t CameraClient::DeviceCount() const {
+    return static_cast<int32_t>(devices_.size());
+}
+void CameraClient::DeviceIndex(int32_t index) {
+    deviceIndex_ = index;
+}
+
+const FoundDevice* CameraClient::current() const {
+    if (deviceIndex_ < 0 || deviceIndex_ >= DeviceCount())
+        return nullptr;
+    return &devices_[static_cast<std::size_t>(deviceIndex_)];
+}
+
+QString CameraClient::DeviceMAC() const {
+    return current() ? decimalMac(current()->mac) : QString();
+}
+QString CameraClient::DeviceIP() const {
+    return current() ? current()->ip : QString();
+}
+QString CameraClient::DeviceSubnetMask() const {
+    return current() ? current()->mask : QString();
+}
+QString CameraClient::DeviceGateway() const {
+    return current() ? current()->gateway : QString();
+}
+QString CameraClient::DeviceModel() const {
+    return current() ? current()->model : QString();
+}
+QString CameraClient::DeviceCaption() const {
+    return current() ? current()->caption : QString();
+}
+int16_t CameraClient::DeviceLoginParam() const {
+    return current() ? current()->loginParam : 0;
+}
+QString CameraClient::DeviceFlags() const {
+    return current() ? current()->flags : QString();
+}
+
+QString CameraClient::LoginInfo(int32_t loginParam) const {
+    const FoundDevice* d = current();
+    if (!d || loginParam == 0 || loginParam != d->loginParam)
+        return ZeroLoginInfo;
+    return QString::fromStdString(auth::loginInfoText(d->loginInfo));
+}
+
+// ---- Addressing ----
+
+void CameraClient::RemoteIP(const QString& ip) {
+    remoteIpText_ = ip.trimmed();
+    remoteIp_ = parseIPv4(remoteIpText_);
+}
+
+void CameraClient::RemoteMAC(const QString& mac) {
+    remoteMac_ = parseMac(mac);
+}
+void CameraClient::RemotePort(int32_t port) {
+    remotePort_ = port;
+}
+
+void CameraClient::ConfigPort(int32_t port) {
+    if (port > 0 && port <= 65535)
+        configPort_ = static_cast<quint16>(port);
+}
+
+// Kept for callers that set them; the protocol has no use for these two flags.
+void CameraClient::StateFlagA(int32_t) {}
+void CameraClient::StateFlagB(int32_t) {}
+
+void CameraClient::LoginID(const QString& id) {
+    loginId_ = id;
+}
+void CameraClient::LoginPassword(const QString& password) {
+    loginPassword_ = password;
+}
+
+void CameraClient::UseLoginInfo(int32_t, const QString& info) {
+    const auto parsed = auth::parseLoginInfo(utf8(info.trimmed()));
+    expectedLoginInfo_ = parsed && !auth::isZeroLoginInfo(*parsed) ? parsed : std::nullopt;
+}
+
+// ---- Requests ----
+
+wire::Message CameraClient::newRequest(wire::Op op) {
+    wire::Message m;
+    m.header.op = op;
+    if (++nextRequestId_ == 0)
+        ++nextRequestId_;
+    m.header.requestId = nextRequestId_;
+    if (remoteMac_)
+        m.header.mac = *remoteMac_;
+    if (remoteIp_)
+        m.header.ip = *remoteIp_;
+    return m;
+}
+
+void CameraClient::noteDeviceInfo(const wire::Message& reply) {
+    if (auto wireless = reply.u8(wire::Field::Wireless))
+        wireless_ = *wireless;
+}
+
+CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const wire::Header& sent,
+                                             const Accept& acceptable) {
+    Outcome outcome;
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t> raw) {
+        if (!m.header.isReply() || m.header.op != sent.op || m.header.requestId != sent.requestId)
+            return false;
+        if (!isZeroMac(sent.mac) && m.header.mac != sent.mac)
+            return false;
+        if (acceptable && !acceptable(m, raw))
+            return false;
+        outcome.reply = m;
+        return true;
+    };
+    int timeout = settings_.replyTimeoutMs;
+    for (int attempt = 0; attempt < settings_.tries; ++attempt, timeout *= 2) {
+        transport_.send(datagram, configPort_);
+        if (transport_.receive(QDeadlineTimer(timeout), accept)) {
+            noteDeviceInfo(*outcome.reply);
+            break;
+        }
+    }
+    return outcome;
+}
+
+CameraClient::Outcome CameraClient::exchange(const wire::Message& request) {
+    const auto datagram = wire::encode(request);
+    return datagram ? exchange(*datagram, request.header) : Outcome{};
+}
+
+std::optional<CameraClient::Challenge> CameraClient::challengeIn(const wire::Message& r) {
+    if (r.u16(wire::Field::ErrorCode) != static_cast<uint16_t>(wire::ErrorCode::LoginRequired) &&
+        r.u16(wire::Field::ErrorCode) != static_cast<uint16_t>(wire::ErrorCode::StaleNonce))
+        return std::nullopt;
+    auto nonce = fixed<16>(r, wire::Field::Nonce);
+    auto salt = fixed<16>(r, wire::Field::Salt);
+    auto boxKey = fixed<32>(r, wire::Field::BoxPublicKey);
+    if (!nonce || !salt || !boxKey)
+        return std::nullopt;
+    Challenge c;
+    c.nonce = *nonce;
+    c.salt = *salt;
+    c.boxKey = *boxKey;
+    c.kdf = {r.u32(wire::Field::KdfOps).value_or(0), r.u32(wire::Field::KdfMem).value_or(0)};
+    c.loginInfo = fixed<10>(r, wire::Field::LoginInfo);
+    return c;
+}
+
+auth::Key CameraClient::keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf) {
+    for (const CachedKey& k : keys_)
+        if (k.password == password && k.salt == salt && k.kdf == kdf)
+            return k.key;
+    const auto key = auth::deriveKey(utf8(password), salt, kdf);
+    if (!key)
+        return {};
+    if (keys_.size() == KeyCacheSize)
+        keys_.erase(keys_.begin());
+    keys_.push_back({password, salt, kdf, *key});
+    return *key;
+}
+
+// The request goes out twice under one request id: first without a login, which the camera answers
+// with a challenge, then with the challenge's nonce and a tag under the key.
+std::optional<CameraClient::Problem> CameraClient::authenticated(wire::Message request, const QString& id,
+                                                                 const QString& password,
+                                                                 const Prepare& prepare) {
+    if (!remoteMac_ && !remoteIp_)
+        return Problem{remoteIpText_.isEmpty() ? Failure::NoMac : Failure::BadAddress};
+    request.setText(wire::Field::LoginId, utf8(id));
+    const auto first = wire::encode(request);
+    if (!first)
+        return Problem{Failure::TooLong};
+    const Outcome asked = exchange(*first, request.header, [](const wire::Message& m, auto) {
+        return !m.has(wire::Field::RequestNonce);
+    });
+    if (!asked.answered())
+        return Problem{Failure::NoAnswer};
+    auto challenge = challengeIn(*asked.reply);
+    // A camera that accepts a request without a login is not trusted with it.
+    if (!challenge)
+        return Problem{Failure::Refused, asked.error().value_or(wire::ErrorCode::BadRequest)};
+    // A nonce can go stale between challenge and request (the camera restarted, or its nonces ran
+    // out); the refusal brings a fresh challenge, which is worth one more try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Challenge c = *challenge;
+        if (expectedLoginInfo_ && c.loginInfo && *c.loginInfo != *expectedLoginInfo_)
+            return Problem{Failure::LoginInfoChanged};
+        if (!auth::acceptableKdf(c.kdf))
+            return Problem{Failure::UnsupportedLogin};
+        const auth::Key key = keyFor(password, c.salt, c.kdf);
+        wire::Message signedRequest = request;
+        signedRequest.set(wire::Field::Nonce, wire::Bytes(c.nonce.begin(), c.nonce.end()));
+        signedRequest.set(wire::Field::Tag, wire::Bytes(32, 0));
+        if (prepare)
+            prepare(signedRequest, c);
+        auto datagram = wire::encode(signedRequest);
+        if (!datagram)
+            return Problem{Failure::TooLong};
+        auth::sign(*datagram, key);
+        const wire::Bytes nonce(c.nonce.begin(), c.nonce.end());
+        const Outcome outcome = exchange(*datagram, request.header, [&](const wire::Message& m, auto raw) {
+            const wire::Bytes* echo = m.get(wire::Field::RequestNonce);
+            // An acceptance must prove it comes from a camera that knows the key; a refusal need not.
+            return echo && *echo == nonce && (m.header.isError() || auth::verify(raw, key, c.nonce));
+        });
+        if (!outcome.answered())
+            return Problem{Failure::NoAnswer};
+        if (outcome.accepted())
+            return std::nullopt;
+        const auto code = outcome.error().value_or(wire::ErrorCode::BadRequest);
+        challenge = challengeIn(*outcome.reply);
+        if (code != wire::ErrorCode::StaleNonce || !challenge)
+            return Problem{Failure::Refused, code};
+    }
+    return Problem{Failure::Refused, wire::ErrorCode::StaleNonce};
+}
+
+void CameraClient::require(const std::optional<Problem>& problem, const QString& what) const {
+    if (!problem)
+        return;
+    const QString camera = problem->failure == Failure::BadAddress ? remoteIpText_
+                           : remoteIpText_.isEmpty() && remoteMac_ ? decimalMac(*remoteMac_)
+                                                                   : remoteIpText_;
+    throw CameraError(describeFailure(what, problem->failure, camera, problem->code));
+}
+
+// ---- Items ----
+
+QString CameraClient::GetItem(int32_t item) {
+    connected_ = 0;
+    if (!remoteIpText_.isEmpty() && !remoteIp_)
+        return QString(); // nothing can answer at a text that is not an address
+    wire::Message request = newRequest(wire::Op::GetItem);
+    request.setU32(wire::Field::Item, static_cast<uint32_t>(item));
+    const Outcome outcome = exchange(request);
+    if (!outcome.answered())
+        return QString();
+    connected_ = -1;
+    return outcome.accepted() ? fromUtf8(outcome.reply->text(wire::Field::Value)) : QString();
+}
+
+// The value travels with its own length; `length` (its length in characters) adds nothing to it.
+void CameraClient::SetItem(int32_t item, const QString& value, int32_t) {
+    wire::Message request = newRequest(wire::Op::SetItem);
+    request.setU32(wire::Field::Item, static_cast<uint32_t>(item));
+    request.setText(wire::Field::Value, utf8(value));
+    const QString what = QStringLiteral("Writing setting %1 to the camera").arg(item);
+    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_)
+                                                 : Problem{Failure::BadAddress},
+            what);
+}
+
+int32_t CameraClient::Connected() const {
+    return connected_;
+}
+int32_t CameraClient::WirelessFlag() {
+    return wireless_;
+}
+
+// ---- Account and address ----
+
+void CameraClient::ChangeAccount(const QString& id, const QString& password) {
+    wire::Message request = newRequest(wire::Op::ChangeAccount);
+    request.setText(wire::Field::Value, utf8(id));
+    const auto seal = [&](wire::Message& m, const Challenge& c) {
+        const auto salt = auth::randomBytes<16>();
+        const auth::Key newKey = keyFor(password, salt, c.kdf);
+        m.set(wire::Field::SealedAccount, auth::sealAccount(salt, newKey, c.boxKey));
+    };
+    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_, seal)
+                                                 : Problem{Failure::BadAddress},
+            QStringLiteral("Changing the camera's administrator account"));
+}
+
+int32_t CameraClient::CheckLogin(const QString& id, const QString& password) {
+    if (!remoteIpText_.isEmpty() && !remoteIp_)
+        return 0;
+    if (authenticated(newRequest(wire::Op::CheckLogin), id, password))
+        return 0;
+    // Later writes on this instance log in with what the camera just accepted.
+    loginId_ = id;
+    loginPassword_ = password;
+    return -1;
+}
+
+void CameraClient::SetNetwork(const QString& ip, const QString& mask, const QString& gateway) {
+    const QString what = QStringLiteral("Changing the camera's network address");
+    if (!remoteMac_)
+        require(Problem{Failure::NoMac}, what);
+    // Addressed by MAC alone: the camera may be unreachable at the address it has now.
+    wire::Message request = newRequest(wire::Op::SetNetwork);
+    request.setText(wire::Field::Ip, utf8(ip));
+    request.setText(wire::Field::Mask, utf8(mask));
+    request.setText(wire::Field::Gateway, utf8(gateway));
+    require(authenticated(request, loginId_, loginPassword_), what);
+}
+
+void CameraClient::Restart(int32_t, int32_t) {
+    wire::Message request = newRequest(wire::Op::Restart);
+    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_)
+                                                 : Problem{Failure::BadAddress},
+            QStringLiteral("Restarting the camera"));
+}
+
+int32_t CameraClient::AddressInUse() {
+    if (!remoteIp_)
+        return 0; // a text that is not an address cannot be occupied
+    wire::Message probe = newRequest(wire::Op::AddressProbe);
+    probe.header.mac = {};
+    probe.setU32(wire::Field::ProbeAddress, *remoteIp_);
+    if (exchange(probe).answered())
+        return -1;
+    if (!settings_.lanMode || remotePort_ <= 0 || remotePort_ > 65535)
+        return 0;
+    // A device that ignores our probe may still be there: a TCP connection that succeeds or is
+    // actively refused proves it.
+    QTcpSocket tcp;
+    tcp.connectToHost(remoteIpText_, static_cast<quint16>(remotePort_));
+    const bool connected = tcp.waitForConnected(settings_.tcpConnectTimeoutMs);
+    const bool refused = !connected && tcp.error() == QAbstractSocket::ConnectionRefusedError;
+    tcp.abort();
+    return connected || refused ? -1 : 0;
+}
+
+} // namespace lumen::camera

@@ -1,0 +1,131 @@
+#pragma once
+// CameraAccess over the network: the UDP protocol of docs/protocol.md. Every call blocks the calling
+// thread until it is done, waiting on the socket itself (no event loop runs meanwhile).
+
+#include "camera/Auth.h"
+#include "camera/CameraAccess.h"
+#include "camera/ClientSettings.h"
+#include "camera/FailureText.h"
+#include "camera/Transport.h"
+#include "camera/Wire.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumen::camera {
+
+// One device as the last search found it.
+struct FoundDevice {
+    wire::Mac mac{};
+    QString ip, mask, gateway, model, caption, flags;
+    int16_t loginParam = 0;
+    auth::LoginInfo loginInfo{};
+    int32_t wireless = 0;
+};
+
+class CameraClient : public CameraAccess {
+public:
+    explicit CameraClient(const ClientSettings& settings);
+
+    void Search() override;
+    int32_t DeviceCount() const override;
+    void DeviceIndex(int32_t index) override;
+    QString DeviceMAC() const override;
+    QString DeviceIP() const override;
+    QString DeviceSubnetMask() const override;
+    QString DeviceGateway() const override;
+    QString DeviceModel() const override;
+    QString DeviceCaption() const override;
+    int16_t DeviceLoginParam() const override;
+    QString DeviceFlags() const override;
+    QString LoginInfo(int32_t loginParam) const override;
+
+    void RemoteIP(const QString& ip) override;
+    void RemoteMAC(const QString& mac) override;
+    void RemotePort(int32_t port) override;
+    void ConfigPort(int32_t port) override;
+    void StateFlagA(int32_t value) override;
+    void StateFlagB(int32_t value) override;
+    void LoginID(const QString& id) override;
+    void LoginPassword(const QString& password) override;
+
+    QString GetItem(int32_t item) override;
+    void SetItem(int32_t item, const QString& value, int32_t length) override;
+    int32_t Connected() const override;
+    int32_t WirelessFlag() override;
+
+    void ChangeAccount(const QString& id, const QString& password) override;
+    int32_t CheckLogin(const QString& id, const QString& password) override;
+    void UseLoginInfo(int32_t zero, const QString& info) override;
+    void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) override;
+    void Restart(int32_t one, int32_t zero) override;
+    int32_t AddressInUse() override;
+
+private:
+    // The outcome of one request: no answer at all, or the camera's reply.
+    struct Outcome {
+        std::optional<wire::Message> reply;
+        bool answered() const { return reply.has_value(); }
+        bool accepted() const { return reply && !reply->header.isError(); }
+        std::optional<wire::ErrorCode> error() const;
+    };
+    struct Challenge {
+        auth::Nonce nonce{};
+        auth::Salt salt{};
+        auth::KdfParams kdf;
+        auth::BoxPublicKey boxKey{};
+        std::optional<auth::LoginInfo> loginInfo;
+    };
+
+    // Why an operation did not succeed.
+    struct Problem {
+        Failure failure;
+        wire::ErrorCode code = wire::ErrorCode::BadRequest;
+    };
+    using Prepare = std::function<void(wire::Message&, const Challenge&)>;
+    using Accept = std::function<bool(const wire::Message&, std::span<const uint8_t> raw)>;
+
+    wire::Message newRequest(wire::Op op);
+    // Sends a datagram with retries; the first reply to it that `acceptable` takes wins.
+    Outcome exchange(const wire::Bytes& datagram, const wire::Header& sent, const Accept& acceptable = {});
+    Outcome exchange(const wire::Message& request);
+    // Sends a request that needs the login; nothing when the camera accepted it. `prepare` adds
+    // fields that need the challenge (the sealed account).
+    std::optional<Problem> authenticated(wire::Message request, const QString& id, const QString& password,
+                                         const Prepare& prepare = {});
+    static std::optional<Challenge> challengeIn(const wire::Message& reply);
+    auth::Key keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
+    // Throws CameraError describing the problem, if there is one.
+    void require(const std::optional<Problem>& problem, const QString& what) const;
+    void noteDeviceInfo(const wire::Message& reply);
+    const FoundDevice* current() const;
+
+    ClientSettings settings_;
+    Transport transport_;
+    uint32_t nextRequestId_;
+
+    std::vector<FoundDevice> devices_;
+    int32_t deviceIndex_ = 0;
+
+    QString remoteIpText_;
+    std::optional<uint32_t> remoteIp_;
+    std::optional<wire::Mac> remoteMac_;
+    int32_t remotePort_ = 0;
+    quint16 configPort_ = 5100;
+    QString loginId_, loginPassword_;
+    std::optional<auth::LoginInfo> expectedLoginInfo_;
+
+    int32_t connected_ = 0;
+    int32_t wireless_ = 0;
+
+    struct CachedKey {
+        QString password;
+        auth::Salt salt;
+        auth::KdfParams kdf;
+        auth::Key key;
+    };
+    std::vector<CachedKey> keys_; // Argon2id is slow by design; a session derives each key once
+};
+
+} // namespace lumen::camera

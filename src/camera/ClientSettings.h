@@ -1,0 +1,38 @@
+#pragma once
+// Everything about how a CameraClient reaches cameras and how long it waits. The defaults suit a
+// real LAN; tests shorten the waits.
+
+#include <QHostAddress>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace lumen::camera {
+
+struct ClientSettings {
+    // Where requests go: every IPv4 interface's broadcast address (LAN mode), or one UDP endpoint that
+    // stands for the whole segment (a camera simulator).
+    bool lanMode = false;
+    QHostAddress segmentHost = QHostAddress(QHostAddress::LocalHost);
+    quint16 segmentPort = 0;
+
+    // Requests: the first try waits replyTimeoutMs, each retry twice as long as the one before.
+    int replyTimeoutMs = 250;
+    int tries = 3;
+
+    // Search: a probe at each of these times (ms from the start); it ends once no new camera has
+    // answered for searchQuietMs, and at searchMaxMs at the latest.
+    std::vector<int> searchProbesMs = {0, 300, 900};
+    int searchQuietMs = 400;
+    int searchMaxMs = 1400;
+
+    // AddressInUse in LAN mode also tries a TCP connection for this long.
+    int tcpConnectTimeoutMs = 500;
+
+    static ClientSettings lan();
+    static ClientSettings segment(const QHostAddress& host, quint16 port);
+    // Parses "HOST:PORT" (the program's --segment argument); nothing when malformed.
+    static std::optional<ClientSettings> fromSegmentArgument(const QString& hostAndPort);
+};
+
+} // namespace lumen::camera

@@ -1,0 +1,68 @@
+#include "camera/FailureText.h"
+
+namespace lumen::camera {
+
+namespace {
+
+QString refusal(wire::ErrorCode code) {
+    switch (code) {
+    case wire::ErrorCode::AuthFailed:
+        return QStringLiteral("the camera refused the administrator ID or password. Log in again with the "
+                              "camera's current administrator ID and password.");
+    case wire::ErrorCode::LockedOut:
+        return QStringLiteral("the camera refuses logins for a while after too many wrong passwords. Wait a "
+                              "few minutes, then try again with the correct password.");
+    case wire::ErrorCode::UnknownItem:
+        return QStringLiteral("the camera does not have this setting. Check that the camera belongs to the "
+                              "supported series.");
+    case wire::ErrorCode::BadValue:
+        return QStringLiteral("the camera did not accept the value. Correct the value and try again.");
+    case wire::ErrorCode::StaleNonce:
+        return QStringLiteral("the camera did not accept the login exchange. Try again.");
+    case wire::ErrorCode::BadRequest:
+    case wire::ErrorCode::Unsupported:
+    case wire::ErrorCode::LoginRequired:
+        break;
+    }
+    return QStringLiteral("the camera did not understand the request (error %1). Its firmware may not "
+                          "work with this program; update the camera's firmware.")
+        .arg(static_cast<int>(code));
+}
+
+} // namespace
+
+QString describeFailure(const QString& what, Failure failure, const QString& camera, wire::ErrorCode code) {
+    QString why;
+    switch (failure) {
+    case Failure::NoAnswer:
+        why = QStringLiteral("the camera at %1 did not answer. Check that it is switched on and connected to "
+                             "the network, then try again.")
+                  .arg(camera);
+        break;
+    case Failure::Refused:
+        why = refusal(code);
+        break;
+    case Failure::LoginInfoChanged:
+        why = QStringLiteral("the camera's administrator account has changed since the last search. Search "
+                             "for cameras again, then repeat this step.");
+        break;
+    case Failure::BadAddress:
+        why = QStringLiteral("\"%1\" is not a valid camera IP address. Correct the address and try again.")
+                  .arg(camera);
+        break;
+    case Failure::NoMac:
+        why = QStringLiteral("no camera was chosen by its MAC address. Select the camera in the list and try "
+                             "again.");
+        break;
+    case Failure::UnsupportedLogin:
+        why = QStringLiteral("the camera asked for a login method this program does not support. Update the "
+                             "camera's firmware.");
+        break;
+    case Failure::TooLong:
+        why = QStringLiteral("the value is too long for the camera. Shorten it and try again.");
+        break;
+    }
+    return QStringLiteral("%1 failed: %2").arg(what, why);
+}
+
+} // namespace lumen::camera

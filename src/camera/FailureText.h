@@ -1,0 +1,24 @@
+#pragma once
+// The texts a user reads when a camera operation fails: what happened and what to do about it.
+
+#include "camera/Wire.h"
+
+#include <QString>
+
+namespace lumen::camera {
+
+enum class Failure {
+    NoAnswer,
+    Refused,          // the camera answered with an error code
+    LoginInfoChanged, // the account changed since the search that reported the login info
+    BadAddress,       // RemoteIP is not an IPv4 address
+    NoMac,            // the operation needs RemoteMAC and none is set
+    UnsupportedLogin, // the camera asks for a key-derivation cost outside what we accept
+    TooLong,          // the request does not fit in one datagram
+};
+
+// `what` names the operation ("Writing setting 24"), `camera` the address it went to.
+QString describeFailure(const QString& what, Failure failure, const QString& camera,
+                        wire::ErrorCode code = wire::ErrorCode::BadRequest);
+
+} // namespace lumen::camera

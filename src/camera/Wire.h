@@ -1,0 +1,119 @@
+#pragma once
+// The camera protocol's datagram format: a fixed binary header followed by a body of TLV fields.
+// Decoding checks every length; anything malformed yields no message at all. No Qt here, so the
+// fuzzer and both ends of the protocol share exactly this code.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumen::camera::wire {
+
+using Bytes = std::vector<uint8_t>;
+using Mac = std::array<uint8_t, 6>;
+
+inline constexpr std::array<uint8_t, 4> Magic = {'L', 'S', 'C', 'P'};
+inline constexpr uint8_t Version = 1;
+inline constexpr std::size_t HeaderSize = 24;
+inline constexpr std::size_t MaxDatagram = 1200;
+inline constexpr std::size_t MaxBody = MaxDatagram - HeaderSize;
+
+enum class Op : uint8_t {
+    Discover = 1,
+    GetItem = 2,
+    SetItem = 3,
+    CheckLogin = 4,
+    ChangeAccount = 5,
+    SetNetwork = 6,
+    Restart = 7,
+    AddressProbe = 8,
+};
+bool isKnownOp(uint8_t op);
+
+// Header flag bits.
+inline constexpr uint8_t FlagReply = 0x01;
+inline constexpr uint8_t FlagError = 0x02;
+
+// TLV field types. Text is UTF-8; integers are big-endian.
+enum class Field : uint16_t {
+    Item = 1,           // u32 item number
+    Value = 2,          // text
+    ErrorCode = 3,      // u16, see ErrorCode
+    Mac = 4,            // 6 bytes (discovery reply)
+    Ip = 5,             // text, dotted IPv4
+    Mask = 6,           // text
+    Gateway = 7,        // text
+    Model = 8,          // text
+    Caption = 9,        // text
+    Flags = 10,         // text
+    LoginParam = 11,    // u16
+    LoginInfo = 12,     // 10 bytes
+    Wireless = 13,      // u8, 1 for a wireless model
+    LoginId = 14,       // text
+    Nonce = 15,         // 16 bytes
+    Salt = 16,          // 16 bytes
+    KdfOps = 17,        // u32 Argon2id operations limit
+    KdfMem = 18,        // u32 Argon2id memory limit in bytes
+    BoxPublicKey = 19,  // 32 bytes, one-time X25519 key for sealed account changes
+    SealedAccount = 20, // crypto_box_seal(new salt || new key)
+    ProbeAddress = 21,  // u32 IPv4 address asked about
+    Tag = 22,           // 32 bytes HMAC-SHA256 over the whole datagram with this value zeroed
+    RequestNonce = 23,  // 16 bytes: a reply's copy of the nonce its request carried
+};
+
+enum class ErrorCode : uint16_t {
+    BadRequest = 1,    // a field the operation needs is missing or malformed
+    UnknownItem = 2,   // no such item, or not writable
+    BadValue = 3,      // the value is not acceptable for the item
+    AuthFailed = 4,    // wrong administrator ID or password
+    LockedOut = 5,     // too many failed logins; logins refused for a while
+    StaleNonce = 6,    // the challenge nonce is unknown, used or expired
+    Unsupported = 7,   // unknown operation
+    LoginRequired = 8, // the request carried no login; the reply carries a challenge
+};
+
+struct Header {
+    Op op = Op::Discover;
+    uint8_t flags = 0;
+    uint32_t requestId = 0;
+    Mac mac{};       // target MAC in a request (all zero: none), the camera's own MAC in a reply
+    uint32_t ip = 0; // target IPv4 in a request (0: none), the camera's own address in a reply
+    bool isReply() const { return flags & FlagReply; }
+    bool isError() const { return flags & FlagError; }
+};
+
+struct Message {
+    Header header;
+    std::map<uint16_t, Bytes> fields; // one value per type; unknown types are kept but never required
+
+    bool has(Field f) const { return fields.count(static_cast<uint16_t>(f)) != 0; }
+    const Bytes* get(Field f) const;
+    std::optional<std::string> text(Field f) const;
+    std::optional<uint32_t> u32(Field f) const;
+    std::optional<uint16_t> u16(Field f) const;
+    std::optional<uint8_t> u8(Field f) const;
+
+    void set(Field f, Bytes value) { fields[static_cast<uint16_t>(f)] = std::move(value); }
+    void setText(Field f, const std::string& value) { set(f, Bytes(value.begin(), value.end())); }
+    void setU32(Field f, uint32_t v);
+    void setU16(Field f, uint16_t v);
+    void setU8(Field f, uint8_t v) { set(f, Bytes{v}); }
+};
+
+// Encodes a message; fields go out in ascending type order. Returns nothing
+// when the body would exceed MaxBody or a field exceeds 65535 bytes.
+std::optional<Bytes> encode(const Message& message);
+
+// Decodes one datagram; nothing when it is malformed: short, oversize, wrong magic or version,
+// unknown opcode, body length not matching, a TLV running past the end, or a TLV type seen twice.
+std::optional<Message> decode(std::span<const uint8_t> datagram);
+
+// The offset of the Tag field's value inside an encoded datagram (the tag covers the datagram with
+// these 32 bytes zeroed); nothing when there is no Tag field or it is not 32 bytes long.
+std::optional<std::size_t> tagOffset(std::span<const uint8_t> datagram);
+
+} // namespace lumen::camera::wire
