@@ -15,10 +15,10 @@ namespace lumen::sim {
 
 // One request a simulated camera (or an address where none is) received, retransmissions counted once.
 struct JournalEntry {
-    QString mac; // target MAC of the request, "00:05:5D:01:02:03" form ("" if none given)
-    QString ip;  // target IP of the request
-    QString op;  // "GetItem 30", "SetItem 24 10.0.0.5", "CheckLogin admin", "ChangeAccount admin",
-                 // "SetNetwork IP MASK GATEWAY", "Restart"
+    QString mac;        // target MAC of the request, "00:05:5D:01:02:03" form ("" if none given)
+    QString ip;         // target IP of the request
+    QString op;         // "GetItem 30", "SetItem 24 10.0.0.5", "CheckLogin admin", "ChangeAccount admin",
+                        // "SetNetwork IP MASK GATEWAY", "Restart"
     bool authenticated = false;
     bool answered = false;
 };
@@ -40,14 +40,14 @@ public:
 
     // Starts answering; port 0 picks a free one. Only loopback addresses are accepted.
     void start(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
-    // Lets start() accept any address; only for a deliberate run on a real isolated network.
+    // Lets start() accept any address; only for a deliberate run on a real, isolated network.
     void allowNonLoopback();
     void stop();
     QHostAddress host() const;
     quint16 port() const;
 
-    std::vector<JournalEntry> journal() const; // every request so far, in arrival order
-    std::vector<QString> probes() const;       // addresses asked about by address-in-use probes, in order
+    std::vector<JournalEntry> journal() const;  // every request so far, in arrival order
+    std::vector<QString> probes() const;        // addresses asked about by address-in-use probes, in order
 
     // Changes how a camera behaves from now on; fields not given stay as they are.
     void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present);

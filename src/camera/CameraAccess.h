@@ -18,7 +18,7 @@ public:
     virtual void Search() = 0;
     virtual int32_t DeviceCount() const = 0;
     virtual void DeviceIndex(int32_t index) = 0;
-    virtual QString DeviceMAC() const = 0; // six decimal numbers joined by "."
+    virtual QString DeviceMAC() const = 0;        // six decimal numbers joined by "."
     virtual QString DeviceIP() const = 0;
     virtual QString DeviceSubnetMask() const = 0;
     virtual QString DeviceGateway() const = 0;
@@ -42,8 +42,8 @@ public:
     // gets no answer throws CameraError.
     virtual QString GetItem(int32_t item) = 0;
     virtual void SetItem(int32_t item, const QString& value, int32_t length) = 0;
-    virtual int32_t Connected() const = 0; // -1: the camera answered the last read
-    virtual int32_t WirelessFlag() = 0;    // 1: wireless model
+    virtual int32_t Connected() const = 0;   // -1: the camera answered the last read
+    virtual int32_t WirelessFlag() = 0;      // 1: wireless model
 
     // Account and address. CheckLogin and AddressInUse return -1 for yes; the others throw CameraError
     // when the camera refuses or does not answer.

@@ -60,7 +60,7 @@ constexpr int32_t getItemFor(int32_t setItem) {
 
 // Read at wizard start, after get-item 30 and the Connected test, in this order.
 inline constexpr std::array<int32_t, 18> WizardStartReads = {35, 36, 65, 66, 67, 68, 69, 70, 71,
-                                                             72, 73, 74, 75, 76, 77, 78, 79, 83};
+                                                              72, 73, 74, 75, 76, 77, 78, 79, 83};
 
 // Written on Restart, in this order; RemoteIP switches to the new address right after set-item 24.
 inline constexpr std::array<int32_t, 7> WiredWriteOrder = {23, 24, 26, 27, 28, 29, 49};
