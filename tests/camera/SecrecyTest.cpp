@@ -1,0 +1,70 @@
+// Every datagram of a login, an authenticated write session and an account change, captured on the
+// way: neither the old nor the new password may appear in them in any encoding.
+#include "SimFixture.h"
+#include "UdpRelay.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+using namespace lumen;
+
+namespace {
+
+std::vector<QByteArray> encodings(const QString& secret) {
+    const QByteArray utf8 = secret.toUtf8();
+    QByteArray utf16le, utf16be;
+    for (QChar c : secret) {
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    return {utf8,
+            utf16le,
+            utf16be,
+            utf8.toHex(),
+            utf8.toHex().toUpper(),
+            utf8.toBase64(),
+            utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+            secret.toLower().toUtf8(),
+            secret.toUpper().toUtf8()};
+}
+
+} // namespace
+
+TEST(Secrecy, PasswordsNeverTravel) {
+    const QString oldPassword = "Old-Secret-91", newPassword = "New-Secret-42";
+    simtest::SimSegment seg(nlohmann::json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03",
+        "ip": "192.168.0.20", "admin": {"id": "admin", "password": "Old-Secret-91"}}]})"));
+    simtest::UdpRelay relay(seg.sim.port());
+    camera::CameraClient cam(simtest::quickSettings(relay.port()));
+
+    cam.Search();
+    cam.DeviceIndex(0);
+    cam.RemoteMAC(cam.DeviceMAC());
+    cam.RemoteIP(cam.DeviceIP());
+    cam.UseLoginInfo(0, cam.LoginInfo(cam.DeviceLoginParam()));
+    ASSERT_EQ(cam.CheckLogin("admin", oldPassword), -1);
+    cam.LoginID("admin");
+    cam.LoginPassword(oldPassword);
+    cam.ChangeAccount("admin", newPassword);
+    cam.SetItem(28, "9.9.9.9", 7);
+    cam.SetItem(49, "", 0);
+    ASSERT_TRUE(seg.sim.passwordIs("00:05:5D:01:02:03", newPassword));
+    cam.Search(); // the account change gave the camera new login info
+    cam.DeviceIndex(0);
+    cam.UseLoginInfo(0, cam.LoginInfo(cam.DeviceLoginParam()));
+    ASSERT_EQ(cam.CheckLogin("admin", newPassword), -1);
+
+    const auto datagrams = relay.captured();
+    ASSERT_GT(datagrams.size(), 10u);
+    const auto carries = [&](const QByteArray& text) {
+        for (const auto& d : datagrams)
+            if (QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()))
+                    .contains(text))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(carries("9.9.9.9")) << "the capture sees what does travel in the clear";
+    for (const QString& secret : {oldPassword, newPassword})
+        for (const QByteArray& form : encodings(secret))
+            EXPECT_FALSE(carries(form)) << "found " << form.toStdString();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A bare loopback UDP socket for talking to the simulator datagram by datagram.
+
+#include "camera/Wire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace lumen::simtest {
+
+class RawUdp {
+public:
+    explicit RawUdp(uint16_t simPort) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        to_.sin_family = AF_INET;
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to_.sin_port = htons(simPort);
+    }
+    ~RawUdp() { ::close(fd_); }
+    void send(const camera::wire::Bytes& d) {
+        ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+    }
+    // The next datagram within `ms`, if any.
+    std::optional<camera::wire::Bytes> receive(int ms = 200) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return std::nullopt;
+        camera::wire::Bytes buffer(2048);
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+        if (n < 0)
+            return std::nullopt;
+        buffer.resize(static_cast<std::size_t>(n));
+        return buffer;
+    }
+
+private:
+    int fd_;
+    sockaddr_in to_{};
+};
+
+} // namespace lumen::simtest

@@ -1,0 +1,164 @@
+// The simulator's own contract: scenario checking and defaults, duplicates executed once, malformed
+// datagrams ignored, behaviour changes at run time, loopback only.
+#include "../camera/SimFixture.h"
+#include "RawUdp.h"
+#include "camera/Addresses.h"
+#include "camera/Auth.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumen;
+using namespace lumen::camera;
+using nlohmann::json;
+
+TEST(Scenario, MalformedScenariosNameTheField) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([])", "(top)"},
+        {R"({"cameras": {}})", "cameras"},
+        {R"({"cameras": [{"ip": "1.2.3.4"}]})", "cameras[0].mac"},
+        {R"({"cameras": [{"mac": "0.5.93.1.2.3", "ip": "1.2.3.4"}]})", "cameras[0].mac"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03"}]})", "cameras[0].ip"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "1.2.3"}]})", "cameras[0].ip"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "1.2.3.4", "reply_delay_ms": [5, 1]}]})",
+         "cameras[0].reply_delay_ms"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "1.2.3.4", "items": {"35": 1}}]})",
+         "cameras[0].items.35"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "1.2.3.4", "answers": "yes"}]})",
+         "cameras[0].answers"},
+        {R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "1.2.3.4"}, {"mac": "00:05:5d:01:02:03", "ip": "1.2.3.5"}]})",
+         "cameras[1].mac"},
+        {R"({"hosts": [{"ip": "1.2.3.256"}]})", "hosts[0].ip"},
+    };
+    for (const auto& [scenario, field] : cases) {
+        try {
+            sim::Simulator s(json::parse(scenario));
+            ADD_FAILURE() << "accepted " << scenario;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Scenario, DefaultsFillWhatIsNotGiven) {
+    simtest::SimSegment seg(json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20",
+        "model": "KRV-9", "items": {"67": "office"}}]})"));
+    const auto view = seg.sim.camera("00:05:5d:01:02:03");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->mac, "00:05:5D:01:02:03");
+    EXPECT_EQ(view->mask, "255.255.255.0");
+    EXPECT_EQ(view->gateway, "192.168.0.1");
+    EXPECT_EQ(view->items.at(67), "office");
+    EXPECT_EQ(view->items.at(73), "1");
+    EXPECT_EQ(view->items.at(83), "");
+    EXPECT_EQ(view->items.size(), 19u);
+    EXPECT_TRUE(seg.sim.passwordIs("00:05:5D:01:02:03", "admin"));
+    EXPECT_FALSE(seg.sim.camera("00:05:5D:09:09:09"));
+
+    auto cam = seg.client();
+    cam->Search();
+    cam->DeviceIndex(0);
+    EXPECT_EQ(cam->DeviceCaption(), "KRV-9") << "the caption defaults to the model";
+    EXPECT_EQ(cam->DeviceFlags(), "0000011101");
+    EXPECT_EQ(cam->DeviceLoginParam(), 1);
+}
+
+TEST(Simulator, DuplicateRequestIsExecutedOnceAndAnsweredAlike) {
+    simtest::SimSegment seg(
+        json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
+    simtest::RawUdp udp(seg.sim.port());
+    wire::Message request;
+    request.header.op = wire::Op::SetItem;
+    request.header.requestId = 77;
+    request.header.mac = {0x00, 0x05, 0x5D, 0x01, 0x02, 0x03};
+    request.header.ip = *parseIPv4("192.168.0.20");
+    request.setU32(wire::Field::Item, 24);
+    request.setText(wire::Field::Value, "10.0.0.5");
+    request.setText(wire::Field::LoginId, "admin");
+
+    // First half twice: the same challenge both times.
+    udp.send(*wire::encode(request));
+    udp.send(*wire::encode(request));
+    const auto challenge1 = udp.receive(), challenge2 = udp.receive();
+    ASSERT_TRUE(challenge1 && challenge2);
+    EXPECT_EQ(*challenge1, *challenge2);
+    const auto challenge = *wire::decode(*challenge1);
+    auth::Salt salt;
+    std::copy_n(challenge.get(wire::Field::Salt)->begin(), 16, salt.begin());
+    const auto key = auth::deriveKey(
+        "admin", salt, {*challenge.u32(wire::Field::KdfOps), *challenge.u32(wire::Field::KdfMem)});
+
+    // Signed half twice: executed once (its nonce is single-use and the address moves), answered alike.
+    request.set(wire::Field::Nonce, *challenge.get(wire::Field::Nonce));
+    request.set(wire::Field::Tag, wire::Bytes(32, 0));
+    auto signedRequest = *wire::encode(request);
+    ASSERT_TRUE(auth::sign(signedRequest, *key));
+    udp.send(signedRequest);
+    udp.send(signedRequest);
+    const auto reply1 = udp.receive(), reply2 = udp.receive();
+    ASSERT_TRUE(reply1 && reply2);
+    EXPECT_EQ(*reply1, *reply2);
+    EXPECT_FALSE(wire::decode(*reply1)->header.isError());
+    EXPECT_TRUE(auth::verify(*reply1, *key, *challenge.get(wire::Field::Nonce)));
+
+    const auto journal = seg.sim.journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].op, "SetItem 24 10.0.0.5");
+    EXPECT_EQ(journal[0].mac, "00:05:5D:01:02:03");
+    EXPECT_EQ(journal[0].ip, "192.168.0.20");
+    EXPECT_TRUE(journal[0].authenticated);
+    EXPECT_TRUE(journal[0].answered);
+    EXPECT_EQ(seg.sim.camera("00:05:5D:01:02:03")->ip, "10.0.0.5");
+
+    // A forged tag is refused and changes nothing.
+    request.header.requestId = 78;
+    request.setText(wire::Field::Value, "10.0.0.6");
+    request.header.ip = *parseIPv4("10.0.0.5");
+    udp.send(*wire::encode(request));
+    const auto reply3 = udp.receive();
+    ASSERT_TRUE(reply3);
+    const auto refused = wire::decode(*reply3);
+    EXPECT_TRUE(refused->header.isError()) << "the old nonce is spent";
+    EXPECT_EQ(seg.sim.camera("00:05:5D:01:02:03")->ip, "10.0.0.5");
+}
+
+TEST(Simulator, MalformedDatagramsAndRepliesGetNoAnswer) {
+    simtest::SimSegment seg(
+        json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
+    simtest::RawUdp udp(seg.sim.port());
+    wire::Message discover;
+    auto good = *wire::encode(discover);
+    auto truncated = good;
+    truncated.pop_back();
+    auto reply = good;
+    reply[6] = wire::FlagReply;
+    for (const auto& d : {wire::Bytes{}, wire::Bytes(3000, 0xFF), truncated, reply})
+        udp.send(d);
+    EXPECT_FALSE(udp.receive(100));
+    udp.send(good);
+    EXPECT_TRUE(udp.receive()) << "still answering after the garbage";
+}
+
+TEST(Simulator, SetCameraChangesBehaviourAtRunTime) {
+    simtest::SimSegment seg(
+        json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
+    auto cam = seg.clientFor("0.5.93.1.2.3", "192.168.0.20");
+    seg.sim.setCamera("00:05:5D:01:02:03", false, std::nullopt);
+    EXPECT_EQ(cam->GetItem(30), "");
+    cam->Search();
+    EXPECT_EQ(cam->DeviceCount(), 1) << "answers: false still answers discovery";
+    seg.sim.setCamera("00:05:5D:01:02:03", true, false);
+    cam->Search();
+    EXPECT_EQ(cam->DeviceCount(), 0);
+    seg.sim.setCamera("00:05:5D:01:02:03", std::nullopt, true);
+    EXPECT_EQ(cam->GetItem(30), "0");
+    EXPECT_THROW(seg.sim.setCamera("00:05:5D:09:09:09", true, true), std::invalid_argument);
+}
+
+TEST(Simulator, ListensOnLoopbackOnly) {
+    sim::Simulator s(json::parse(R"({"cameras": []})"));
+    EXPECT_THROW(s.start(QHostAddress("192.168.0.20"), 0), std::invalid_argument);
+    EXPECT_THROW(s.start(QHostAddress::AnyIPv4, 0), std::invalid_argument);
+    s.start();
+    EXPECT_TRUE(s.host().isLoopback());
+    EXPECT_NE(s.port(), 0);
+}
