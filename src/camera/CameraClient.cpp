@@ -102,6 +102,7 @@ void CameraClient::Search() {
             wake = std::min<qint64>(wake, probes[nextProbe]);
         transport_.receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
     }
+    lastSearch_ = {DeviceCount(), lastNew, clock.elapsed()};
 }
 
 int32_t CameraClient::DeviceCount() const {

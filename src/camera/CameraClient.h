@@ -24,9 +24,18 @@ struct FoundDevice {
     int32_t wireless = 0;
 };
 
+// How the last search went, for measurements.
+struct SearchStats {
+    int found = 0;
+    qint64 lastNewMs = 0; // when the last new camera answered, from the start of the search
+    qint64 totalMs = 0;   // when the search returned
+};
+
 class CameraClient : public CameraAccess {
 public:
     explicit CameraClient(const ClientSettings& settings);
+
+    const SearchStats& lastSearch() const { return lastSearch_; }
 
     void Search() override;
     int32_t DeviceCount() const override;
@@ -106,6 +115,7 @@ private:
     uint32_t nextRequestId_;
 
     std::vector<FoundDevice> devices_;
+    SearchStats lastSearch_;
     int32_t deviceIndex_ = 0;
 
     QString remoteIpText_;

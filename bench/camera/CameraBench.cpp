@@ -1,0 +1,105 @@
+// Camera access over loopback against the simulator: how many cameras a search finds and how soon it
+// returns after the last answer, and the time per read and write of the wizard's sequences.
+#include "Simulator.h"
+#include "camera/CameraClient.h"
+#include "camera/CameraItems.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+using namespace lumen;
+
+namespace {
+
+nlohmann::json segment(int cameras, int maxDelayMs) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < cameras; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "00:05:5D:00:%02X:%02X", i >> 8, i & 0xFF);
+        list.push_back({{"mac", mac},
+                        {"ip", "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1)},
+                        {"wireless", 1},
+                        {"reply_delay_ms", {0, maxDelayMs}}});
+    }
+    return {{"cameras", list}};
+}
+
+// Search with the program's default timing.
+void Search(benchmark::State& state) {
+    const int cameras = static_cast<int>(state.range(0));
+    sim::Simulator sim(segment(cameras, 250));
+    sim.start();
+    camera::CameraClient client(camera::ClientSettings::segment(sim.host(), sim.port()));
+    double found = 0, missing = 0, afterLast = 0, total = 0;
+    for (auto _ : state) {
+        client.Search();
+        const auto& s = client.lastSearch();
+        found += s.found;
+        missing += cameras - s.found;
+        afterLast += double(s.totalMs - s.lastNewMs);
+        total += double(s.totalMs);
+    }
+    const double n = double(state.iterations());
+    state.counters["found"] = found / n;
+    state.counters["missing"] = missing / n;
+    state.counters["ms_after_last_answer"] = afterLast / n;
+    state.counters["ms_total"] = total / n;
+}
+BENCHMARK(Search)->Arg(10)->Arg(100)->Arg(250)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::unique_ptr<camera::CameraClient> clientFor(const sim::Simulator& sim) {
+    auto c = std::make_unique<camera::CameraClient>(camera::ClientSettings::segment(sim.host(), sim.port()));
+    c->RemoteIP("10.0.0.1");
+    c->RemoteMAC("0.5.93.0.0.0");
+    c->ConfigPort(5100);
+    return c;
+}
+
+// get-item 30, then the 18 reads of the wizard start.
+void WizardStartReads(benchmark::State& state) {
+    sim::Simulator sim(segment(1, 0));
+    sim.start();
+    auto client = clientFor(sim);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(client->GetItem(camera::items::GetIPAssignment));
+        for (int32_t item : camera::items::WizardStartReads)
+            benchmark::DoNotOptimize(client->GetItem(item));
+    }
+    state.counters["us_per_read"] = benchmark::Counter(19e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(WizardStartReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The 21 writes of the wireless apply sequence, authenticated, with the address unchanged.
+void WirelessApplyWrites(benchmark::State& state) {
+    sim::Simulator sim(segment(1, 0));
+    sim.start();
+    auto client = clientFor(sim);
+    client->LoginID("admin");
+    client->LoginPassword("admin");
+    for (auto _ : state) {
+        for (int32_t item : camera::items::WirelessWriteOrder) {
+            if (item == camera::items::SetRestart)
+                client->SetItem(camera::items::SetDNS2, "0.0.0.0", 7); // a restart would silence the camera
+            else if (item == camera::items::SetIPAddress)
+                client->SetItem(item, "10.0.0.1", 8);
+            else
+                client->SetItem(item, "1", 1);
+        }
+    }
+    state.counters["us_per_write"] = benchmark::Counter(21e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(WirelessApplyWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
