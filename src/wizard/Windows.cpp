@@ -1,6 +1,9 @@
 #include "wizard/Windows.h"
 
 #include "app/MainWindows.h"
+#include "apply/FrmChackPassWord.h"
+#include "apply/FrmChangeIPAddress.h"
+#include "apply/FrmMessage.h"
 #include "apply/FrmSetupEnd.h"
 #include "apply/FrmsetLanEnd.h"
 #include "pages/FrmSetIPAddress.h"
@@ -18,6 +21,9 @@ void registerWindows(forms::FormApplication& forms, app::WizardState& state) {
     forms.registerForm<pages::FrmWireless>(state);
     forms.registerForm<pages::FrmWireless1>(state);
     forms.registerForm<apply::FrmSetupEnd>(state);
+    forms.registerForm<apply::FrmMessage>();
+    forms.registerForm<apply::FrmChackPassWord>(state);
+    forms.registerForm<apply::FrmChangeIPAddress>(state);
 }
 
 } // namespace lumen::wizard

@@ -1,0 +1,71 @@
+#include "apply/FrmChackPassWord.h"
+
+#include "app/FrmMain.h"
+#include "apply/DialogLook.h"
+#include "apply/FrmChangeIPAddress.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace lumen::apply {
+
+FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState& state)
+    : Form(app, Name, QString::fromLatin1(kDialogCaption)), state_(state) {
+    SSFrame1 = new forms::Frame(QStringLiteral("SSFrame1"), QString(), this);
+    Label2 = new forms::Label(QStringLiteral("Label2"), QStringLiteral("Enter Admin ID : "), SSFrame1);
+    Text1 = new forms::TextBox(QStringLiteral("Text1"), SSFrame1);
+    Label1 = new forms::Label(QStringLiteral("Label1"), QStringLiteral("Enter Password :"), SSFrame1);
+    TxtPassWord = new forms::TextBox(QStringLiteral("TxtPassWord"), SSFrame1);
+    TxtPassWord->setPasswordChar(QLatin1Char('*'));
+    Label2->setBuddy(Text1);
+    Label1->setBuddy(TxtPassWord);
+    auto* fields = new QGridLayout(SSFrame1);
+    fields->setHorizontalSpacing(DialogSpacing);
+    fields->addWidget(Label2, 0, 0);
+    fields->addWidget(Text1, 0, 1);
+    fields->addWidget(Label1, 1, 0);
+    fields->addWidget(TxtPassWord, 1, 1);
+
+    SSFrame2 = new forms::Frame(QStringLiteral("SSFrame2"), QString(), this);
+    SSFrame2->setFlat(true);
+    CmdYes = new forms::CommandButton(QStringLiteral("CmdYes"), QStringLiteral("OK"), this);
+    CmdCancel = new forms::CommandButton(QStringLiteral("CmdCancel"), QStringLiteral("Cancel"), this);
+    CmdYes->onClick([this] { CmdYes_Click(); });
+    CmdCancel->onClick([this] { CmdCancel_Click(); });
+    auto* buttons = buttonRow({CmdYes, CmdCancel});
+    buttons->setContentsMargins(0, 0, 0, 0);
+    SSFrame2->setLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
+    layout->setSpacing(DialogSpacing);
+    layout->addWidget(SSFrame1, 1);
+    layout->addWidget(SSFrame2);
+    setTabOrder(Text1, TxtPassWord);
+    setTabOrder(TxtPassWord, CmdYes);
+    setTabOrder(CmdYes, CmdCancel);
+    Text1->setFocus();
+    useFixedSize(380, 170);
+}
+
+void FrmChackPassWord::CmdYes_Click() {
+    const QString id = Text1->text();
+    const QString password = TxtPassWord->text();
+    camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
+    CamTemp.RemoteMAC(state_.SelCamMAC);
+    CamTemp.RemoteIP(state_.SelCamIP);
+    CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);
+    if (CamTemp.CheckLogin(id, password) == -1) {
+        app().show(QString::fromLatin1(FrmChangeIPAddress::Name));
+        app().unload(QString::fromLatin1(Name));
+        return;
+    }
+    MsgBox(QStringLiteral("Password Error . Please Re-Enter The Correct Password"), forms::msgbox::Critical,
+           state_.MsgTitle);
+}
+
+void FrmChackPassWord::CmdCancel_Click() {
+    app().unload(QString::fromLatin1(Name));
+}
+
+} // namespace lumen::apply

@@ -1,0 +1,147 @@
+#include "apply/FrmChangeIPAddress.h"
+
+#include "app/FrmMain.h"
+#include "app/Text.h"
+#include "apply/DialogLook.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace lumen::apply {
+
+namespace {
+constexpr int kAddressPort = 8481;
+} // namespace
+
+FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardState& state)
+    : Form(app, Name, QString::fromLatin1(kDialogCaption)), state_(state) {
+    Frame2 = new forms::Frame(QStringLiteral("Frame2"), QString(), this);
+    Label1 = new forms::Label(QStringLiteral("Label1"), QStringLiteral("Change IP Address"), Frame2);
+    QFont heading = Label1->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.2);
+    Label1->setFont(heading);
+    auto* headingLayout = new QVBoxLayout(Frame2);
+    headingLayout->addWidget(Label1);
+
+    Frame1 = new forms::Frame(QStringLiteral("Frame1"), QString(), this);
+    Label4 = new forms::Label(QStringLiteral("Label4"), QStringLiteral("IP Address "), Frame1);
+    Text1 = new forms::TextBox(QStringLiteral("Text1"), Frame1);
+    Label5 = new forms::Label(QStringLiteral("Label5"), QStringLiteral("Subnet Mask"), Frame1);
+    Text2 = new forms::TextBox(QStringLiteral("Text2"), Frame1);
+    Label6 = new forms::Label(QStringLiteral("Label6"), QStringLiteral("Gateway"), Frame1);
+    Text3 = new forms::TextBox(QStringLiteral("Text3"), Frame1);
+    auto* fields = new QGridLayout(Frame1);
+    fields->setHorizontalSpacing(DialogSpacing);
+    const std::array<std::pair<forms::Label*, forms::TextBox*>, 3> rows = {
+        {{Label4, Text1}, {Label5, Text2}, {Label6, Text3}}};
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        rows[row].first->setBuddy(rows[row].second);
+        fields->addWidget(rows[row].first, row, 0);
+        fields->addWidget(rows[row].second, row, 1);
+    }
+
+    CmdOk = new forms::CommandButton(QStringLiteral("CmdOk"), QStringLiteral("OK"), this);
+    CmdOk->onClick([this] { CmdOk_Click(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
+    layout->setSpacing(DialogSpacing);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame1, 1);
+    layout->addLayout(buttonRow({CmdOk}));
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, CmdOk);
+    Text1->setFocus();
+    useFixedSize(360, 250);
+}
+
+void FrmChangeIPAddress::Form_Load() {
+    Text1->setText(state_.SelCamIP);
+    Text2->setText(state_.SelCamSubnetMask);
+    Text3->setText(state_.SelCamGateway);
+}
+
+void FrmChangeIPAddress::CloseBox_Click() {
+    app().unload(QString::fromLatin1(Name));
+}
+
+bool FrmChangeIPAddress::restartsSlowly(const QString& flags) {
+    return flags.mid(3, 1) == QLatin1String("0") && flags.mid(5, 3) == QLatin1String("001");
+}
+
+void FrmChangeIPAddress::reject(forms::TextBox* field, const char* message) {
+    MsgBox(QString::fromLatin1(message), forms::msgbox::Critical, state_.MsgTitle);
+    field->setFocus();
+    selectFocusedText();
+}
+
+// The rules of the network address page: the IP address exactly as typed, the mask and the gateway
+// without surrounding spaces, an empty gateway meaning none. A malformed address sent to the camera
+// would cut it off the network.
+bool FrmChangeIPAddress::checkFields(QString& ip, QString& mask, QString& gateway) {
+    ip = Text1->text();
+    if (!rules_.isHostAddress(ip)) {
+        reject(Text1, app::kIPAddressError);
+        return false;
+    }
+    mask = app::TrimSpaces(Text2->text());
+    if (!rules_.isHostAddress(mask)) {
+        reject(Text2, app::kSubnetMaskError);
+        return false;
+    }
+    gateway = app::TrimSpaces(Text3->text());
+    if (gateway.isEmpty()) {
+        gateway = app::AddressRules::orNoAddress(gateway);
+        Text3->setText(gateway);
+        Text3->repaint();
+    }
+    if (!rules_.isAddress(gateway)) {
+        reject(Text3, app::kGatewayError);
+        return false;
+    }
+    return true;
+}
+
+void FrmChangeIPAddress::CmdOk_Click() {
+    QString ip, mask, gateway;
+    if (!checkFields(ip, mask, gateway))
+        return;
+
+    setMousePointer(forms::Pointer::Busy);
+    camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
+    CamTemp.StateFlagB(0);
+    CamTemp.StateFlagA(0);
+    CamTemp.RemotePort(kAddressPort);
+    CamTemp.RemoteIP(ip);
+    if (CamTemp.AddressInUse() == -1) {
+        setMousePointer(forms::Pointer::Default);
+        MsgBox(ip + QStringLiteral("\r\n IP conflict !!"), forms::msgbox::Critical, state_.MsgTitle);
+        Text1->setFocus();
+        selectFocusedText();
+        return;
+    }
+
+    CamTemp.RemoteMAC(state_.SelCamMAC);
+    CamTemp.RemoteIP(state_.SelCamIP);
+    CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);
+    CamTemp.SetNetwork(ip, mask, gateway);
+    CamTemp.Restart(1, 0);
+    // Only once the camera has taken the settings: after a failure the camera still has its old
+    // address, and OK must reach it there again.
+    state_.SelCamIP = ip;
+    state_.SelCamSubnetMask = mask;
+    state_.SelCamGateway = gateway;
+
+    services().sleeper->sleep(RestartWaitMs);
+    if (restartsSlowly(state_.SelCamFlags))
+        services().sleeper->sleep(SlowRestartExtraWaitMs);
+
+    app().unload(QString::fromLatin1(app::FrmMain::Name));
+    app().show(QString::fromLatin1(app::FrmMain::Name));
+    app().unload(QString::fromLatin1(Name));
+    setMousePointer(forms::Pointer::Default);
+}
+
+} // namespace lumen::apply

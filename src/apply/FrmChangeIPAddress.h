@@ -1,0 +1,53 @@
+#pragma once
+// The address change of the repair: a new IP address, subnet mask and gateway, checked like on the
+// network address page and against the devices on the network, sent to the camera by its MAC address.
+// The camera then restarts; after waiting for it the main window is opened afresh, so its new search
+// shows the camera at its new address.
+
+#include "app/AddressRules.h"
+#include "app/WizardState.h"
+#include "forms/Form.h"
+#include "forms/SimpleControls.h"
+#include "forms/TextBox.h"
+#include "regex/RegExpr.h"
+
+namespace lumen::apply {
+
+class FrmChangeIPAddress final : public forms::Form {
+    Q_OBJECT
+public:
+    static constexpr const char* Name = "FrmChangeIPAddress";
+    FrmChangeIPAddress(forms::FormApplication& app, app::WizardState& state);
+
+    void Form_Load() override;
+    // No Cancel button: the close box leaves the camera as it is, with the main window behind.
+    void CloseBox_Click() override;
+
+    // Waits after the restart: every camera needs 15 s, those with this flags pattern 10 s more.
+    static constexpr int RestartWaitMs = 15000;
+    static constexpr int SlowRestartExtraWaitMs = 10000;
+    static bool restartsSlowly(const QString& flags);
+
+    forms::Frame* Frame2;
+    forms::Label* Label1;
+    forms::Frame* Frame1;
+    forms::Label* Label4;
+    forms::TextBox* Text1;
+    forms::Label* Label5;
+    forms::TextBox* Text2;
+    forms::Label* Label6;
+    forms::TextBox* Text3;
+    forms::CommandButton* CmdOk;
+
+private:
+    void CmdOk_Click();
+    // The new values, each checked; false when a field was rejected (message shown, field selected).
+    bool checkFields(QString& ip, QString& mask, QString& gateway);
+    void reject(forms::TextBox* field, const char* message);
+
+    app::WizardState& state_;
+    regex::RegExprEngine engine_;
+    app::AddressRules rules_{engine_};
+};
+
+} // namespace lumen::apply

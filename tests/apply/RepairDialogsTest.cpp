@@ -1,0 +1,174 @@
+// The address-repair dialogs over an in-memory camera segment: what their checks reject before the
+// camera is touched, the waits after the restart, and their close boxes. The whole repair against the
+// camera simulator is in tests/scenarios/address-repair.json.
+
+#include "app/AppFixture.h"
+#include "apply/FrmChackPassWord.h"
+#include "apply/FrmChangeIPAddress.h"
+#include "apply/FrmMessage.h"
+#include "wizard/Windows.h"
+
+#include <QApplication>
+
+namespace lumen::test {
+namespace {
+
+class RepairTest : public ::testing::Test {
+protected:
+    ~RepairTest() override {
+        program.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The program with every window, a camera listed at 10.0.0.5 and chosen for the repair.
+    void start(const QString& flags = "0000011101") {
+        FakeDevice device = camera(5, "10.0.0.5");
+        device.flags = flags;
+        segment.devices = {device};
+        program = std::make_unique<app::Program>(rec.bundle(segment.factory()), wizard::registerWindows);
+        program->start();
+        app::WizardState& state = program->state;
+        state.SelCamMAC = device.mac;
+        state.SelCamIP = device.ip;
+        state.SelCamSubnetMask = device.mask;
+        state.SelCamGateway = device.gateway;
+        state.SelCamFlags = flags;
+    }
+    apply::FrmChangeIPAddress& changeDialog() {
+        program->forms.show(apply::FrmChangeIPAddress::Name);
+        return program->forms.form<apply::FrmChangeIPAddress>();
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    QStringList visible() { return program->forms.visibleForms(); }
+    QStringList messages() {
+        QStringList texts;
+        for (const forms::RecordedMessage& m : rec.messages->shown)
+            texts << m.text;
+        return texts;
+    }
+
+    forms::RecordingServices rec;
+    FakeSegment segment;
+    std::unique_ptr<app::Program> program;
+};
+
+struct FieldsCase {
+    const char* ip;
+    const char* mask;
+    const char* gateway;
+    const char* message;
+    const char* focus; // the box that gets the focus and the selection
+};
+
+class RejectedFields : public RepairTest, public ::testing::WithParamInterface<FieldsCase> {};
+
+TEST_P(RejectedFields, AreReportedBeforeTheCameraIsTouched) {
+    const FieldsCase& c = GetParam();
+    start();
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType(c.ip);
+    dialog.Text2->userType(c.mask);
+    dialog.Text3->userType(c.gateway);
+    dialog.CmdOk->click();
+
+    EXPECT_EQ(messages(), QStringList{c.message});
+    EXPECT_EQ(rec.messages->shown.at(0).style, 16);
+    EXPECT_EQ(rec.messages->shown.at(0).title, "KRV-612 Series Camera");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+    const auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->selectedText(), focused->text());
+    EXPECT_TRUE(segment.journal.isEmpty());
+    EXPECT_TRUE(rec.sleeper->sleeps.empty());
+    EXPECT_EQ(program->state.SelCamIP, "10.0.0.5");
+    EXPECT_EQ(visible(), (QStringList{"FrmChangeIPAddress", "FrmMain"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, RejectedFields,
+    ::testing::Values(FieldsCase{"", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"0.0.0.0", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"10.0.0.256", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{" 10.0.0.6", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"10.0.6", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"10.0.0.6", "", "10.0.0.1", "SubnetMask Is Error", "Text2"},
+                      FieldsCase{"10.0.0.6", "0.0.0.0", "10.0.0.1", "SubnetMask Is Error", "Text2"},
+                      FieldsCase{"10.0.0.6", "255.255.300.0", "10.0.0.1", "SubnetMask Is Error", "Text2"},
+                      FieldsCase{"10.0.0.6", "255.255.255.0", "10.0.0.x", "Gateway Is Error", "Text3"},
+                      FieldsCase{"10.0.0.6", "255.255.255.0", "10.0.0.999", "Gateway Is Error", "Text3"}));
+
+TEST_F(RepairTest, SendsTrimmedMaskAndNoGatewayAsTyped) {
+    start();
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType("10.0.0.6");
+    dialog.Text2->userType(" 255.255.0.0 ");
+    dialog.Text3->userType("  ");
+    dialog.CmdOk->click();
+    settle();
+
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(segment.journal, (QStringList{"SetNetwork 10.0.0.6 255.255.0.0 0.0.0.0", "Restart"}));
+    EXPECT_EQ(program->state.SelCamIP, "10.0.0.6");
+    EXPECT_EQ(program->state.SelCamSubnetMask, "255.255.0.0");
+    EXPECT_EQ(program->state.SelCamGateway, "0.0.0.0");
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+TEST_F(RepairTest, WaitsLongerForCamerasThatRestartSlowly) {
+    struct WaitCase {
+        const char* flags;
+        std::vector<int> sleeps;
+    };
+    for (const WaitCase& c : {WaitCase{"0000011101", {15000}}, WaitCase{"0000000101", {15000, 10000}},
+                              WaitCase{"0001000101", {15000}}, WaitCase{"0000001101", {15000}}}) {
+        SCOPED_TRACE(c.flags);
+        rec.sleeper->sleeps.clear();
+        start(c.flags);
+        apply::FrmChangeIPAddress& dialog = changeDialog();
+        dialog.Text1->userType("10.0.0.6");
+        dialog.CmdOk->click();
+        settle();
+        EXPECT_EQ(rec.sleeper->sleeps, c.sleeps);
+        program.reset();
+        settle();
+    }
+}
+
+TEST_F(RepairTest, CloseBoxesLeaveTheMainWindowAsItWas) {
+    start();
+    for (const char* dialog :
+         {apply::FrmMessage::Name, apply::FrmChackPassWord::Name, apply::FrmChangeIPAddress::Name}) {
+        SCOPED_TRACE(dialog);
+        program->forms.show(dialog);
+        program->forms.form(dialog).close();
+        settle();
+        EXPECT_FALSE(program->forms.isLoaded(dialog));
+        EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    }
+    EXPECT_TRUE(segment.journal.isEmpty());
+    EXPECT_FALSE(program->forms.ended());
+}
+
+TEST_F(RepairTest, PasswordDialogOpensEmptyAgainAfterCancel) {
+    start();
+    program->forms.show(apply::FrmMessage::Name);
+    program->forms.form<apply::FrmMessage>().CmdYes->click();
+    settle();
+    EXPECT_EQ(visible(), (QStringList{"FrmChackPassWord", "FrmMain"}));
+    auto& check = program->forms.form<apply::FrmChackPassWord>();
+    check.Text1->userType("admin");
+    check.TxtPassWord->userType("secret");
+    EXPECT_EQ(check.TxtPassWord->displayText(), "******");
+    check.CmdCancel->click();
+    settle();
+    program->forms.show(apply::FrmMessage::Name);
+    program->forms.form<apply::FrmMessage>().CmdYes->click();
+    settle();
+    EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().Text1->text(), "");
+    EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().TxtPassWord->text(), "");
+}
+
+} // namespace
+} // namespace lumen::test
