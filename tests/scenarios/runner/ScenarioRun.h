@@ -1,0 +1,91 @@
+#pragma once
+// One wizard scenario: a fresh camera simulator built from its segment, a fresh program pointed at it
+// with the recording services, and its steps run in order until the first one that fails.
+
+#include "ControlLookup.h"
+#include "app/Program.h"
+#include "forms/RecordingServices.h"
+
+#include "Simulator.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace lumen::scenarios {
+
+struct RunOptions {
+    // When set, every window is saved as <folder>/<scenario>-<window>.png the first time it is seen.
+    QString screenshotFolder;
+};
+
+class ScenarioRun {
+public:
+    ScenarioRun(const nlohmann::json& scenario, RunOptions options);
+    ~ScenarioRun();
+
+    // Nothing when every step passed, otherwise which step failed and what differed.
+    std::optional<QString> run();
+
+private:
+    using Step = void (ScenarioRun::*)(const nlohmann::json& step);
+    static const std::map<std::string, Step>& steps();
+    void runStep(const nlohmann::json& step);
+    void settle();
+    void takeScreenshots();
+
+    // Actions (ScenarioRun.cpp).
+    void start(const nlohmann::json& step);
+    void select(const nlohmann::json& step);
+    void doubleClick(const nlohmann::json& step);
+    void click(const nlohmann::json& step);
+    void type(const nlohmann::json& step);
+    void choose(const nlohmann::json& step);
+    void close(const nlohmann::json& step);
+    void setCamera(const nlohmann::json& step);
+
+    // Expectations (Expectations.cpp).
+    void expectMessage(const nlohmann::json& step);
+    void expectAnyMessage(const nlohmann::json& step);
+    void expectNoMessage(const nlohmann::json& step);
+    void expectVisible(const nlohmann::json& step);
+    void expectText(const nlohmann::json& step);
+    void expectIndex(const nlohmann::json& step);
+    void expectValue(const nlohmann::json& step);
+    void expectEnabled(const nlohmann::json& step);
+    void expectMaxLength(const nlohmann::json& step);
+    void expectFocus(const nlohmann::json& step);
+    void expectRows(const nlohmann::json& step);
+    void expectState(const nlohmann::json& step);
+    void expectPointer(const nlohmann::json& step);
+    void expectUrls(const nlohmann::json& step);
+    void expectSleeps(const nlohmann::json& step);
+    void expectOps(const nlohmann::json& step);
+    void expectProbes(const nlohmann::json& step);
+    void expectCamera(const nlohmann::json& step);
+    void expectEnded(const nlohmann::json& step);
+
+    void checkMessage(const nlohmann::json& step, bool checkText);
+    app::Program& program();
+
+    const nlohmann::json& scenario_;
+    RunOptions options_;
+    QString name_;
+    std::unique_ptr<sim::Simulator> simulator_;
+    forms::RecordingServices recorders_;
+    std::unique_ptr<app::Program> program_;
+    std::unique_ptr<ControlLookup> lookup_;
+
+    // How far each "since the last check" expectation has read.
+    std::size_t messagesChecked_ = 0;
+    std::size_t urlsChecked_ = 0;
+    std::size_t sleepsChecked_ = 0;
+    std::size_t probesChecked_ = 0;
+    std::map<QString, std::size_t> opsChecked_; // by camera, into the simulator's journal
+    std::map<QString, QString> initialIPs_;     // by MAC (upper case), from the segment
+    QStringList screenshotsTaken_;
+};
+
+} // namespace lumen::scenarios
