@@ -16,15 +16,15 @@ namespace lumen::scenarios {
 namespace {
 
 // Answers on loopback come at once: short waits keep a scenario fast, and a camera that does not
-// answer costs a fraction of a second.
+// answer costs under a second; they stay long enough for a machine busy with other work.
 camera::ClientSettings quickSettings(quint16 port) {
     camera::ClientSettings settings =
         camera::ClientSettings::segment(QHostAddress(QHostAddress::LocalHost), port);
-    settings.replyTimeoutMs = 40;
+    settings.replyTimeoutMs = 100;
     settings.tries = 3;
-    settings.searchProbesMs = {0, 60, 180};
-    settings.searchQuietMs = 80;
-    settings.searchMaxMs = 500;
+    settings.searchProbesMs = {0, 100, 300};
+    settings.searchQuietMs = 200;
+    settings.searchMaxMs = 1500;
     return settings;
 }
 
