@@ -17,7 +17,8 @@ nlohmann::json segment(int cameras, int maxDelayMs) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < cameras; ++i) {
         char mac[18];
-        std::snprintf(mac, sizeof mac, "00:05:5D:00:%02X:%02X", i >> 8, i & 0xFF);
+        std::snprintf(mac, sizeof mac, "00:05:5D:00:%02X:%02X", unsigned(i >> 8) & 0xFFu,
+                      unsigned(i) & 0xFFu);
         list.push_back({{"mac", mac},
                         {"ip", "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1)},
                         {"wireless", 1},
@@ -67,8 +68,8 @@ void WizardStartReads(benchmark::State& state) {
         for (int32_t item : camera::items::WizardStartReads)
             benchmark::DoNotOptimize(client->GetItem(item));
     }
-    state.counters["us_per_read"] = benchmark::Counter(19e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["s_per_read"] =
+        benchmark::Counter(19, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(WizardStartReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -89,8 +90,8 @@ void WirelessApplyWrites(benchmark::State& state) {
                 client->SetItem(item, "1", 1);
         }
     }
-    state.counters["us_per_write"] = benchmark::Counter(21e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["s_per_write"] =
+        benchmark::Counter(21, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(WirelessApplyWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
