@@ -58,11 +58,9 @@ FrmSetupEnd::FrmSetupEnd(forms::FormApplication& app, app::WizardState& state)
     }
     addClosingSentence(this, wireless.bottom() + 6);
 
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdRestart = new forms::CommandButton(QStringLiteral("CmdRestart"), tr("Restart"), this);
-    CmdBack->setGeometry(forms::look::pageButton(1));
-    CmdRestart->setGeometry(forms::look::pageButton(2));
-    setTabOrder(CmdBack, CmdRestart);
+    const ConfirmationButtons buttons = addConfirmationButtons(this);
+    CmdBack = buttons.back;
+    CmdRestart = buttons.restart;
     CmdBack->onClick([this] { CmdBack_Click(); });
     CmdRestart->onClick([this] { CmdRestart_Click(); });
 }

@@ -34,4 +34,13 @@ forms::Label* addClosingSentence(QWidget* page, int y) {
     return sentence;
 }
 
+ConfirmationButtons addConfirmationButtons(QWidget* page) {
+    auto* back = new forms::CommandButton(QStringLiteral("CmdBack"), QStringLiteral("Back"), page);
+    auto* restart = new forms::CommandButton(QStringLiteral("CmdRestart"), QStringLiteral("Restart"), page);
+    back->setGeometry(forms::look::pageButton(1));
+    restart->setGeometry(forms::look::pageButton(2));
+    QWidget::setTabOrder(back, restart);
+    return {back, restart};
+}
+
 } // namespace lumen::apply

@@ -27,4 +27,11 @@ private:
 // "The Setup Wizard has completed. ..." across the page, its top at y.
 forms::Label* addClosingSentence(QWidget* page, int y);
 
+// The Back and Restart buttons of a confirmation page, in their places and tab order.
+struct ConfirmationButtons {
+    forms::CommandButton* back;
+    forms::CommandButton* restart;
+};
+ConfirmationButtons addConfirmationButtons(QWidget* page);
+
 } // namespace lumen::apply
