@@ -310,6 +310,10 @@ void Simulator::stop() {
     impl_->fd = impl_->wakeRead = impl_->wakeWrite = -1;
 }
 
+void Simulator::startOnInterface(const QString& interfaceName) {
+    throw std::runtime_error("serving on interface " + interfaceName.toStdString() + " is not built yet");
+}
+
 QHostAddress Simulator::host() const {
     return impl_->host;
 }

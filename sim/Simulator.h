@@ -40,6 +40,12 @@ public:
 
     // Starts answering; port 0 picks a free one. Only loopback addresses are accepted.
     void start(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
+    // Serves the cameras on a real network interface instead, as cameras on a wire: requests arrive
+    // on UDP ConfigPort of that interface as limited broadcasts, replies leave it the same way, and
+    // every camera's and host's current address is a real address of the interface (with the
+    // camera's web page on TCP port 80). Needs the rights to configure the interface; throws
+    // std::runtime_error saying what failed. Only for a network namespace built for the purpose.
+    void startOnInterface(const QString& interfaceName);
     // Lets start() accept any address; only for a deliberate run on a real, isolated network.
     void allowNonLoopback();
     void stop();

@@ -27,6 +27,11 @@ public:
     virtual int16_t DeviceLoginParam() const = 0;
     virtual QString DeviceFlags() const = 0;
     virtual QString LoginInfo(int32_t loginParam) const = 0;
+    // The network interface the current device answered on ("" over a simulated segment).
+    virtual QString DeviceInterface() const { return {}; }
+    // What the user should know about the last search beyond its list ("" when nothing): no usable
+    // network interface, or devices that answered but were not listed.
+    virtual QString SearchNote() const { return {}; }
 
     // Addressing one camera.
     virtual void RemoteIP(const QString& ip) = 0;

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ClientSettings {
     bool lanMode = false;
     QHostAddress segmentHost = QHostAddress(QHostAddress::LocalHost);
     quint16 segmentPort = 0;
+    // LAN mode only: the names of the interfaces to use; empty means every usable one.
+    QStringList interfaces;
 
     // Requests: the first try waits replyTimeoutMs, each retry twice as long as the one before.
     int replyTimeoutMs = 250;

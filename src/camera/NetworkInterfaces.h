@@ -1,0 +1,24 @@
+#pragma once
+// The workstation's network interfaces as LAN mode uses them: up, broadcast-capable IPv4 interfaces,
+// loopback excluded. Read from the operating system at each call.
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace lumen::camera {
+
+struct LanInterface {
+    QString name;         // "eth0"
+    int index = 0;        // the operating system's interface index
+    QHostAddress address; // its first IPv4 address
+};
+
+// The usable interfaces, limited to `only` when it names any (unknown names are left out).
+std::vector<LanInterface> usableInterfaces(const QStringList& only = {});
+
+// The names in `names` that are no interface of this machine at all.
+QStringList unknownInterfaces(const QStringList& names);
+
+} // namespace lumen::camera
