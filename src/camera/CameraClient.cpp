@@ -5,6 +5,7 @@
 #include "camera/FailureText.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -55,7 +56,8 @@ std::optional<wire::ErrorCode> CameraClient::Outcome::error() const {
     return static_cast<wire::ErrorCode>(reply->u16(wire::Field::ErrorCode).value_or(0));
 }
 
-CameraClient::CameraClient(const ClientSettings& settings) : settings_(settings), transport_(settings) {
+CameraClient::CameraClient(const ClientSettings& settings, std::shared_ptr<CameraRoutes> routes)
+    : settings_(settings), routes_(std::move(routes)), transport_(makeTransport(settings)) {
     auth::ensureInitialised();
     auth::fillRandom(reinterpret_cast<uint8_t*>(&nextRequestId_), sizeof nextRequestId_);
 }
@@ -64,45 +66,67 @@ CameraClient::CameraClient(const ClientSettings& settings) : settings_(settings)
 
 void CameraClient::Search() {
     devices_.clear();
+    unlisted_.clear();
     deviceIndex_ = 0;
     wire::Message probe = newRequest(wire::Op::Discover);
     probe.header.mac = {};
     probe.header.ip = 0;
     const wire::Bytes datagram = *wire::encode(probe);
+    const qint64 sentBefore = transport_->datagramsSent();
 
     QElapsedTimer clock;
     clock.start();
-    qint64 lastNew = 0;
     std::size_t nextProbe = 0;
     const auto& probes = settings_.searchProbesMs;
-    auto accept = [&](const wire::Message& m, std::span<const uint8_t>) {
-        if (!m.header.isReply() || m.header.isError() || m.header.op != wire::Op::Discover ||
-            m.header.requestId != probe.header.requestId)
-            return false;
-        const bool known = std::any_of(devices_.begin(), devices_.end(),
-                                       [&](const FoundDevice& d) { return d.mac == m.header.mac; });
-        if (!known) {
-            devices_.push_back(deviceFrom(m));
-            lastNew = clock.elapsed();
-        }
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
+        if (m.header.isReply() && !m.header.isError() && m.header.op == wire::Op::Discover &&
+            m.header.requestId == probe.header.requestId)
+            noteDiscovered(m, interfaceIndex, clock.elapsed());
         return false;
     };
+    lastSearch_ = {};
     for (;;) {
         const qint64 now = clock.elapsed();
         if (nextProbe < probes.size() && now >= probes[nextProbe]) {
-            transport_.send(datagram, configPort_);
+            transport_->send(datagram, configPort_, Transport::AllInterfaces);
             ++nextProbe;
             continue;
         }
-        const qint64 end = std::min<qint64>(lastNew + settings_.searchQuietMs, settings_.searchMaxMs);
+        // The maximum window holds however many replies keep arriving: every wait below ends by it.
+        const qint64 end =
+            std::min<qint64>(lastSearch_.lastNewMs + settings_.searchQuietMs, settings_.searchMaxMs);
         if (now >= end)
             break;
         qint64 wake = end;
         if (nextProbe < probes.size())
             wake = std::min<qint64>(wake, probes[nextProbe]);
-        transport_.receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
+        transport_->receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
     }
-    lastSearch_ = {DeviceCount(), lastNew, clock.elapsed()};
+    lastSearch_.found = DeviceCount();
+    lastSearch_.totalMs = clock.elapsed();
+    lastSearch_.datagramsSent = transport_->datagramsSent() - sentBefore;
+    lastSearch_.notListed = static_cast<int>(unlisted_.size());
+}
+
+void CameraClient::noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs) {
+    // Devices beyond the cap are counted, not kept; the count itself is bounded so that a flood of
+    // invented MACs cannot grow it without limit.
+    constexpr std::size_t UnlistedCounted = 65536;
+    const wire::Mac& mac = reply.header.mac;
+    const bool known =
+        std::any_of(devices_.begin(), devices_.end(), [&](const FoundDevice& d) { return d.mac == mac; });
+    if (known || unlisted_.count(mac))
+        return;
+    if (devices_.size() >= static_cast<std::size_t>(std::max(0, settings_.maxDevices))) {
+        if (unlisted_.size() < UnlistedCounted)
+            unlisted_.insert(mac);
+        return;
+    }
+    FoundDevice device = deviceFrom(reply);
+    device.interfaceName = transport_->interfaceName(interfaceIndex);
+    routes_->learn(mac, parseIPv4(device.ip).value_or(0), interfaceIndex);
+    devices_.push_back(std::move(device));
+    lastSearch_.lastNewMs = elapsedMs;
 }
 
 int32_t CameraClient::DeviceCount() const {
@@ -148,6 +172,28 @@ QString CameraClient::LoginInfo(int32_t loginParam) const {
     if (!d || loginParam == 0 || loginParam != d->loginParam)
         return ZeroLoginInfo;
     return QString::fromStdString(auth::loginInfoText(d->loginInfo));
+}
+
+QString CameraClient::DeviceInterface() const {
+    return current() ? current()->interfaceName : QString();
+}
+
+QString CameraClient::SearchNote() const {
+    if (!transport_->hasInterfaces())
+        return settings_.interfaces.isEmpty()
+                   ? QStringLiteral("No network connection to search on: no network interface of this "
+                                    "computer is up with an IPv4 address. Connect it to the cameras' "
+                                    "network, then click Search.")
+                   : QStringLiteral("The network interface %1 is not up with an IPv4 address, so no "
+                                    "camera can be found on it. Connect it, or choose another interface, "
+                                    "then search again.")
+                         .arg(settings_.interfaces.join(QStringLiteral(", ")));
+    if (lastSearch_.notListed > 0)
+        return QStringLiteral("%1 more devices answered but are not listed: the list holds the first %2. "
+                              "Search a smaller part of the network to see them.")
+            .arg(lastSearch_.notListed)
+            .arg(settings_.maxDevices);
+    return {};
 }
 
 // ---- Addressing ----
@@ -208,7 +254,8 @@ void CameraClient::noteDeviceInfo(const wire::Message& reply) {
 CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const wire::Header& sent,
                                              const Accept& acceptable) {
     Outcome outcome;
-    auto accept = [&](const wire::Message& m, std::span<const uint8_t> raw) {
+    int answeredOn = Transport::AllInterfaces;
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t> raw, int interfaceIndex) {
         if (!m.header.isReply() || m.header.op != sent.op || m.header.requestId != sent.requestId)
             return false;
         if (!isZeroMac(sent.mac) && m.header.mac != sent.mac)
@@ -216,13 +263,20 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
         if (acceptable && !acceptable(m, raw))
             return false;
         outcome.reply = m;
+        answeredOn = interfaceIndex;
         return true;
     };
+    // A camera known to answer on one interface is asked there only; the last try asks everywhere,
+    // in case it has been moved to another segment meanwhile.
+    const int known = routes_->interfaceFor(sent.mac, sent.ip);
     int timeout = settings_.replyTimeoutMs;
     for (int attempt = 0; attempt < settings_.tries; ++attempt, timeout *= 2) {
-        transport_.send(datagram, configPort_);
-        if (transport_.receive(QDeadlineTimer(timeout), accept)) {
+        const bool last = attempt + 1 == settings_.tries;
+        transport_->send(datagram, configPort_, last ? Transport::AllInterfaces : known);
+        if (transport_->receive(QDeadlineTimer(timeout), accept)) {
             noteDeviceInfo(*outcome.reply);
+            if (!isZeroMac(outcome.reply->header.mac))
+                routes_->learn(outcome.reply->header.mac, outcome.reply->header.ip, answeredOn);
             break;
         }
     }
@@ -414,15 +468,40 @@ int32_t CameraClient::AddressInUse() {
     wire::Message probe = newRequest(wire::Op::AddressProbe);
     probe.header.mac = {};
     probe.setU32(wire::Field::ProbeAddress, *remoteIp_);
-    if (exchange(probe).answered())
-        return -1;
-    if (!settings_.lanMode || remotePort_ <= 0 || remotePort_ > 65535)
-        return 0;
-    // A device that ignores our probe may still be there: a TCP connection that succeeds or is
-    // actively refused proves it.
+    if (!settings_.lanMode)
+        return exchange(probe).answered() ? -1 : 0;
+
+    // On a LAN a device that ignores our probe may still be there: a TCP connection that succeeds
+    // or is actively refused proves it. Both questions run at once, within one bounded wait.
+    const QDeadlineTimer deadline(settings_.addressCheckMs);
     QTcpSocket tcp;
-    tcp.connectToHost(remoteIpText_, static_cast<quint16>(remotePort_));
-    const bool connected = tcp.waitForConnected(settings_.tcpConnectTimeoutMs);
+    tcp.setProxy(QNetworkProxy::NoProxy);
+    const bool tcpAsked = remotePort_ > 0 && remotePort_ <= 65535;
+    if (tcpAsked)
+        tcp.connectToHost(QHostAddress(*remoteIp_), static_cast<quint16>(remotePort_));
+    const auto datagram = wire::encode(probe);
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int) {
+        return m.header.isReply() && m.header.op == wire::Op::AddressProbe &&
+               m.header.requestId == probe.header.requestId;
+    };
+    // The probe gets most of the time, resent after each silent interval; the connection attempt
+    // has been under way meanwhile and gets what is left.
+    const QDeadlineTimer probeDeadline(settings_.addressCheckMs * 3 / 4);
+    int timeout = std::max(1, settings_.replyTimeoutMs / 2);
+    while (!probeDeadline.hasExpired()) {
+        transport_->send(*datagram, configPort_, Transport::AllInterfaces);
+        QDeadlineTimer wait(timeout);
+        if (wait.deadline() > probeDeadline.deadline())
+            wait = probeDeadline;
+        if (transport_->receive(wait, accept))
+            return -1;
+        timeout *= 2;
+    }
+    if (!tcpAsked)
+        return 0;
+    const bool connected =
+        tcp.state() == QAbstractSocket::ConnectedState ||
+        tcp.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
     const bool refused = !connected && tcp.error() == QAbstractSocket::ConnectionRefusedError;
     tcp.abort();
     return connected || refused ? -1 : 0;

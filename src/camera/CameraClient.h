@@ -4,13 +4,17 @@
 
 #include "camera/Auth.h"
 #include "camera/CameraAccess.h"
+#include "camera/CameraItems.h"
+#include "camera/CameraRoutes.h"
 #include "camera/ClientSettings.h"
 #include "camera/FailureText.h"
 #include "camera/Transport.h"
 #include "camera/Wire.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace lumen::camera {
@@ -22,6 +26,7 @@ struct FoundDevice {
     int16_t loginParam = 0;
     auth::LoginInfo loginInfo{};
     int32_t wireless = 0;
+    QString interfaceName; // the LAN interface it answered on ("" over a segment)
 };
 
 // How the last search went, for measurements.
@@ -29,11 +34,15 @@ struct SearchStats {
     int found = 0;
     qint64 lastNewMs = 0; // when the last new camera answered, from the start of the search
     qint64 totalMs = 0;   // when the search returned
+    qint64 datagramsSent = 0;
+    int notListed = 0; // devices that answered beyond the list's cap
 };
 
 class CameraClient : public CameraAccess {
 public:
-    explicit CameraClient(const ClientSettings& settings);
+    // Clients that share `routes` reach each camera out of the interface it last answered on.
+    explicit CameraClient(const ClientSettings& settings,
+                          std::shared_ptr<CameraRoutes> routes = std::make_shared<CameraRoutes>());
 
     const SearchStats& lastSearch() const { return lastSearch_; }
 
@@ -49,6 +58,8 @@ public:
     int16_t DeviceLoginParam() const override;
     QString DeviceFlags() const override;
     QString LoginInfo(int32_t loginParam) const override;
+    QString DeviceInterface() const override;
+    QString SearchNote() const override;
 
     void RemoteIP(const QString& ip) override;
     void RemoteMAC(const QString& mac) override;
@@ -108,13 +119,16 @@ private:
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;
     void noteDeviceInfo(const wire::Message& reply);
+    void noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs);
     const FoundDevice* current() const;
 
     ClientSettings settings_;
-    Transport transport_;
+    std::shared_ptr<CameraRoutes> routes_;
+    std::unique_ptr<Transport> transport_;
     uint32_t nextRequestId_;
 
     std::vector<FoundDevice> devices_;
+    std::set<wire::Mac> unlisted_; // devices beyond maxDevices, counted up to a bound
     SearchStats lastSearch_;
     int32_t deviceIndex_ = 0;
 
@@ -122,7 +136,7 @@ private:
     std::optional<uint32_t> remoteIp_;
     std::optional<wire::Mac> remoteMac_;
     int32_t remotePort_ = 0;
-    quint16 configPort_ = 5100;
+    quint16 configPort_ = items::ConfigPort;
     QString loginId_, loginPassword_;
     std::optional<auth::LoginInfo> expectedLoginInfo_;
 

@@ -29,8 +29,12 @@ struct ClientSettings {
     int searchQuietMs = 400;
     int searchMaxMs = 1400;
 
-    // AddressInUse in LAN mode also tries a TCP connection for this long.
-    int tcpConnectTimeoutMs = 500;
+    // A search lists at most this many devices; it counts the others and says how many there were.
+    int maxDevices = 1024;
+
+    // AddressInUse in LAN mode asks the segment and tries a TCP connection at the same time, and
+    // has an answer within this long.
+    int addressCheckMs = 1000;
 
     static ClientSettings lan();
     static ClientSettings segment(const QHostAddress& host, quint16 port);

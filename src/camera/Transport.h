@@ -1,36 +1,47 @@
 #pragma once
-// The client's UDP socket: sends a datagram to the segment (or every interface's broadcast address)
-// and waits for replies with the socket's own blocking waits, so no event loop runs meanwhile.
+// How a CameraClient's datagrams reach the cameras: one UDP endpoint standing for a whole segment
+// (the simulator), or the real LAN by limited broadcast out of each interface (docs/protocol.md,
+// "Transport and addressing"). Waits block on the socket itself; no event loop runs meanwhile.
+// Not thread-safe: one transport belongs to one client.
 
 #include "camera/ClientSettings.h"
 #include "camera/Wire.h"
 
 #include <QDeadlineTimer>
-#include <QUdpSocket>
+#include <QString>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <span>
 
 namespace lumen::camera {
 
 class Transport {
 public:
-    explicit Transport(const ClientSettings& settings);
+    virtual ~Transport() = default;
 
-    // Sends to the segment; in LAN mode to port `lanPort` of every broadcast address.
-    void send(const wire::Bytes& datagram, quint16 lanPort);
+    // Interface index meaning "every interface the transport uses".
+    static constexpr int AllInterfaces = 0;
 
-    // Hands every well-formed datagram that arrives to `accept` until it returns true (then true) or
-    // the deadline passes (then false). Malformed datagrams are dropped unseen.
-    using Accept = std::function<bool(const wire::Message&, std::span<const uint8_t> raw)>;
-    bool receive(QDeadlineTimer deadline, const Accept& accept);
+    // Sends a datagram to the cameras' port: to the segment, or on a LAN out of one interface
+    // (`interfaceIndex`) or of every one.
+    virtual void send(const wire::Bytes& datagram, quint16 port, int interfaceIndex) = 0;
 
-private:
-    bool drain(const Accept& accept);
+    // Hands every well-formed datagram that arrives, with the index of the interface it arrived on,
+    // to `accept` until it returns true (then true) or the deadline passes (then false), however
+    // many datagrams keep arriving. Malformed datagrams are dropped unseen.
+    using Accept =
+        std::function<bool(const wire::Message&, std::span<const uint8_t> raw, int interfaceIndex)>;
+    virtual bool receive(QDeadlineTimer deadline, const Accept& accept) = 0;
 
-    ClientSettings settings_;
-    QUdpSocket socket_;
-    std::vector<QHostAddress> broadcasts_;
-    QByteArray buffer_;
+    // The name of an interface this transport sends on ("" over a segment or for an unknown index).
+    virtual QString interfaceName(int interfaceIndex) const = 0;
+    // False when a LAN transport found no interface to send on.
+    virtual bool hasInterfaces() const = 0;
+    // Datagrams handed to the network so far (one per interface for a broadcast).
+    virtual qint64 datagramsSent() const = 0;
 };
+
+// The transport the settings ask for. Throws std::runtime_error when no socket can be opened.
+std::unique_ptr<Transport> makeTransport(const ClientSettings& settings);
 
 } // namespace lumen::camera

@@ -1,0 +1,41 @@
+#pragma once
+// Which LAN interface each camera answered on, so that later requests to it leave by that interface
+// only. Shared by every client one factory makes (a camera found by the main window's search is then
+// reached directly by the wizard's pages). Every member is thread-safe.
+
+#include "camera/Wire.h"
+
+#include <map>
+#include <mutex>
+
+namespace lumen::camera {
+
+class CameraRoutes {
+public:
+    // A camera with this MAC (and, when known, this address) answered on this interface.
+    void learn(const wire::Mac& mac, uint32_t ip, int interfaceIndex) {
+        if (interfaceIndex <= 0)
+            return;
+        std::lock_guard lock(mutex_);
+        byMac_[mac] = interfaceIndex;
+        if (ip != 0)
+            byIp_[ip] = interfaceIndex;
+    }
+
+    // The interface for a request to this MAC or address; 0 when neither is known.
+    int interfaceFor(const wire::Mac& mac, uint32_t ip) const {
+        std::lock_guard lock(mutex_);
+        if (auto m = byMac_.find(mac); m != byMac_.end())
+            return m->second;
+        if (auto a = byIp_.find(ip); ip != 0 && a != byIp_.end())
+            return a->second;
+        return 0;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<wire::Mac, int> byMac_;
+    std::map<uint32_t, int> byIp_;
+};
+
+} // namespace lumen::camera

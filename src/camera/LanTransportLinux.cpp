@@ -1,0 +1,144 @@
+// LanTransport on Linux: one UDP socket bound to the wildcard address. Each datagram names its
+// outgoing interface with IP_PKTINFO, which lets a limited broadcast leave an interface even where
+// there is no default route (a plain send to 255.255.255.255 then fails with "network unreachable");
+// IP_PKTINFO on receipt tells which interface a reply came in on.
+
+#include "camera/LanTransport.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace lumen::camera {
+
+struct LanTransport::Sockets {
+    int fd = -1;
+    wire::Bytes buffer = wire::Bytes(wire::MaxDatagram + 1);
+};
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("cannot open the network socket (") + what +
+                             "): " + std::strerror(errno));
+}
+
+void sendOut(int fd, const wire::Bytes& datagram, quint16 port, const LanInterface& out) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    iovec part{const_cast<uint8_t*>(datagram.data()), datagram.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = out.index;
+    info.ipi_spec_dst.s_addr = htonl(out.address.toIPv4Address());
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    // A failed send (an interface that went down) is like a lost datagram: the retries and the
+    // other interfaces carry on.
+    ::sendmsg(fd, &message, MSG_DONTWAIT);
+}
+
+// The interface a datagram arrived on, from its IP_PKTINFO (0 when the system did not say).
+int arrivalInterface(msghdr& message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            return info.ipi_ifindex;
+        }
+    return 0;
+}
+
+} // namespace
+
+LanTransport::LanTransport(const ClientSettings& settings)
+    : interfaces_(usableInterfaces(settings.interfaces)), sockets_(std::make_unique<Sockets>()) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        fail("socket");
+    sockets_->fd = fd;
+    const int on = 1;
+    const int receiveBuffer = 1 << 20;
+    if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        fail("broadcast");
+    if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        fail("packet information");
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
+        fail("bind");
+}
+
+LanTransport::~LanTransport() {
+    if (sockets_->fd >= 0)
+        ::close(sockets_->fd);
+}
+
+void LanTransport::send(const wire::Bytes& datagram, quint16 port, int interfaceIndex) {
+    for (const LanInterface& out : interfaces_)
+        if (interfaceIndex == AllInterfaces || out.index == interfaceIndex) {
+            sendOut(sockets_->fd, datagram, port, out);
+            ++sent_;
+        }
+}
+
+bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
+    for (;;) {
+        sockaddr_in from{};
+        iovec part{sockets_->buffer.data(), sockets_->buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + 64];
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t size = ::recvmsg(sockets_->fd, &message, MSG_DONTWAIT);
+        if (size > 0 && static_cast<std::size_t>(size) <= wire::MaxDatagram) {
+            const std::span<const uint8_t> raw(sockets_->buffer.data(), static_cast<std::size_t>(size));
+            const int arrivedOn = arrivalInterface(message);
+            const bool ours =
+                arrivedOn == 0 || std::any_of(interfaces_.begin(), interfaces_.end(),
+                                              [&](const auto& i) { return i.index == arrivedOn; });
+            if (auto decoded = wire::decode(raw); decoded && ours && accept(*decoded, raw, arrivedOn))
+                return true;
+        }
+        // Checked after every datagram, so that a flood cannot hold the caller past the deadline.
+        if (deadline.hasExpired())
+            return false;
+        if (size >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            continue;
+        pollfd wait{sockets_->fd, POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+}
+
+QString LanTransport::interfaceName(int interfaceIndex) const {
+    for (const LanInterface& i : interfaces_)
+        if (i.index == interfaceIndex)
+            return i.name;
+    return {};
+}
+
+} // namespace lumen::camera
