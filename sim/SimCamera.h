@@ -24,6 +24,8 @@ public:
     bool addressedBy(const camera::wire::Header& request) const;
     bool silent(Clock::time_point now) const { return !config_.present || now < rebootUntil_; }
     bool answersConfiguration() const { return config_.answers; }
+    bool switchedOn() const { return config_.present; } // rebooting or not
+    QString caption() const { return config_.caption; }
     bool occupies(uint32_t address, Clock::time_point now) const;
 
     camera::wire::Bytes discoveryReply(uint32_t requestId) const;

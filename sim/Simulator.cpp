@@ -1,15 +1,20 @@
 #include "Simulator.h"
 
+#include "HostAddresses.h"
+#include "InterfaceLink.h"
 #include "JournalText.h"
 #include "Scenario.h"
 #include "SimCamera.h"
+#include "WebPages.h"
 #include "camera/Addresses.h"
+#include "camera/CameraItems.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -77,6 +82,12 @@ struct Simulator::Impl {
 
     int fd = -1;
     int wakeRead = -1, wakeWrite = -1;
+    // On a real interface (startOnInterface): the link replies go out on, and the addresses and
+    // web pages that make the cameras real hosts.
+    std::unique_ptr<InterfaceLink> link;
+    std::unique_ptr<HostAddresses> addresses;
+    std::unique_ptr<WebPages> web;
+    QString addressError; // the last failure to move an address, reported once
     QHostAddress host;
     quint16 port = 0;
     std::atomic<bool> stopping{false};
@@ -110,6 +121,8 @@ struct Simulator::Impl {
     }
 
     void handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from);
+    void holdAddresses();
+    std::optional<QString> webPage(uint32_t address);
     void handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw, const sockaddr_in& from,
                              const RequestKey& key);
     void run();
@@ -210,7 +223,11 @@ void Simulator::Impl::sendDue() {
     const auto now = Clock::now();
     while (!outgoing.empty() && outgoing.top().due <= now) {
         const Outgoing& o = outgoing.top();
-        ::sendto(fd, o.data.data(), o.data.size(), 0, reinterpret_cast<const sockaddr*>(&o.to), sizeof o.to);
+        if (link)
+            link->broadcast(o.data, ntohs(o.to.sin_port));
+        else
+            ::sendto(fd, o.data.data(), o.data.size(), 0, reinterpret_cast<const sockaddr*>(&o.to),
+                     sizeof o.to);
         outgoing.pop();
     }
 }
@@ -244,8 +261,41 @@ void Simulator::Impl::run() {
                 break;
             std::lock_guard lock(mutex);
             handleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(size)), from);
+            if (addresses)
+                holdAddresses();
         }
     }
+}
+
+void Simulator::Impl::holdAddresses() {
+    std::map<uint32_t, int> wanted;
+    for (uint32_t h : hosts)
+        wanted[h] = 24;
+    for (const SimCamera& c : cameras)
+        // A camera keeps its address through a restart.
+        if (c.switchedOn())
+            wanted[c.ip()] = prefixLength(c.mask()).value_or(32);
+    try {
+        addresses->hold(wanted);
+        addressError.clear();
+    } catch (const std::exception& e) {
+        const QString what = QString::fromStdString(e.what());
+        if (what != addressError)
+            std::cerr << "camsim: " << e.what() << std::endl;
+        addressError = what;
+    }
+}
+
+std::optional<QString> Simulator::Impl::webPage(uint32_t address) {
+    std::lock_guard lock(mutex);
+    for (const SimCamera& c : cameras)
+        if (c.ip() == address && c.switchedOn()) {
+            const auto view = camera::colonMac(c.mac());
+            return QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1>"
+                                  "<p>Camera %2 at %3</p></body></html>")
+                .arg(c.caption().toHtmlEscaped(), view, c.ipText());
+        }
+    return std::nullopt;
 }
 
 Simulator::Simulator(const nlohmann::json& scenario) : impl_(std::make_unique<Impl>()) {
@@ -304,14 +354,40 @@ void Simulator::stop() {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(impl_->wakeWrite, &byte, 1);
     impl_->thread.join();
-    ::close(impl_->fd);
+    if (impl_->link) {
+        impl_->web.reset();
+        impl_->addresses.reset();
+        impl_->link.reset(); // closes its own sockets
+    } else {
+        ::close(impl_->fd);
+    }
     ::close(impl_->wakeRead);
     ::close(impl_->wakeWrite);
     impl_->fd = impl_->wakeRead = impl_->wakeWrite = -1;
 }
 
 void Simulator::startOnInterface(const QString& interfaceName) {
-    throw std::runtime_error("serving on interface " + interfaceName.toStdString() + " is not built yet");
+    if (impl_->thread.joinable())
+        throw std::logic_error("the simulator is already running");
+    impl_->link =
+        std::make_unique<InterfaceLink>(interfaceName, static_cast<uint16_t>(camera::items::ConfigPort));
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        throw std::runtime_error(std::string("cannot create the simulator's wake-up pipe: ") +
+                                 std::strerror(errno));
+    impl_->addresses = std::make_unique<HostAddresses>(interfaceName);
+    impl_->holdAddresses();
+    if (!impl_->addressError.isEmpty())
+        throw std::runtime_error(impl_->addressError.toStdString());
+    impl_->web =
+        std::make_unique<WebPages>([impl = impl_.get()](uint32_t address) { return impl->webPage(address); });
+    impl_->fd = impl_->link->receiveSocket();
+    impl_->wakeRead = pipeFds[0];
+    impl_->wakeWrite = pipeFds[1];
+    impl_->host = QHostAddress(QHostAddress::AnyIPv4);
+    impl_->port = static_cast<quint16>(camera::items::ConfigPort);
+    impl_->stopping = false;
+    impl_->thread = std::thread([this] { impl_->run(); });
 }
 
 QHostAddress Simulator::host() const {

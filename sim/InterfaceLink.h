@@ -1,0 +1,46 @@
+#pragma once
+// The simulator's side of a real network interface, as cameras on a wire use it: requests arrive
+// as limited broadcasts on UDP ConfigPort of the interface, and replies leave it as limited
+// broadcasts with source address 0.0.0.0, built as raw frames. A camera's reply must reach a
+// workstation in any subnet, with or without routes: 0.0.0.0 is the one source address that the
+// workstation's reverse-path filter lets through from a foreign subnet (DHCP relies on the same).
+// Linux only; needs CAP_NET_RAW. Not thread-safe: the simulator's thread uses it.
+
+#include "camera/Wire.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace lumen::sim {
+
+class InterfaceLink {
+public:
+    // Opens both sockets on the named interface; throws std::runtime_error saying what failed.
+    InterfaceLink(const QString& interfaceName, uint16_t port);
+    ~InterfaceLink();
+    InterfaceLink(const InterfaceLink&) = delete;
+    InterfaceLink& operator=(const InterfaceLink&) = delete;
+
+    // The UDP socket requests arrive on (bound to the port of this interface only).
+    int receiveSocket() const { return udp_; }
+    // Sends one reply to the requester's port by limited broadcast.
+    void broadcast(const camera::wire::Bytes& payload, uint16_t toPort);
+
+    const QString& interfaceName() const { return name_; }
+    int interfaceIndex() const { return index_; }
+
+private:
+    QString name_;
+    int index_ = 0;
+    uint16_t port_;
+    int udp_ = -1;
+    int raw_ = -1;
+    uint16_t nextId_ = 1;
+};
+
+// The frame's IPv4 and UDP headers in front of `payload` (source 0.0.0.0:fromPort, destination
+// 255.255.255.255:toPort), checksums included. Separate so that it can be checked on its own.
+camera::wire::Bytes broadcastPacket(const camera::wire::Bytes& payload, uint16_t fromPort, uint16_t toPort,
+                                    uint16_t id);
+
+} // namespace lumen::sim
