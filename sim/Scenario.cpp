@@ -1,7 +1,9 @@
 #include "Scenario.h"
 
+#include "SimCamera.h"
 #include "camera/Addresses.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lumen::sim {
@@ -9,9 +11,35 @@ namespace lumen::sim {
 namespace {
 
 using nlohmann::json;
+namespace wire = camera::wire;
+using Keys = std::vector<std::string>;
+
+// The keys each object may have (TESTING.md §1, plus lockout_ms). A misspelt key is an error rather than
+// a default silently in force.
+const Keys ScenarioKeys = {"cameras", "hosts"};
+const Keys CameraKeys = {"mac",     "ip",          "mask",           "gateway",       "model",     "caption",
+                         "flags",   "login_param", "wireless",       "admin",         "items",     "answers",
+                         "present", "reboot_ms",   "reply_delay_ms", "lockout_after", "lockout_ms"};
+const Keys AdminKeys = {"id", "password"};
+const Keys HostKeys = {"ip"};
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
     throw std::invalid_argument("scenario: " + where + ": " + what);
+}
+
+std::string joined(const Keys& keys) {
+    std::string out;
+    for (const std::string& key : keys)
+        out += (out.empty() ? "" : ", ") + key;
+    return out;
+}
+
+// `where` is "" for the scenario object itself, whose keys are named alone.
+void onlyKnownKeys(const json& object, const Keys& known, const std::string& where, const std::string& what) {
+    for (const auto& [key, value] : object.items())
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            fail(where.empty() ? key : where + "." + key,
+                 "is not a key of " + what + " (its keys are " + joined(known) + ")");
 }
 
 QString text(const json& object, const char* key, const std::string& where, const QString& fallback) {
@@ -40,13 +68,46 @@ bool flag(const json& object, const char* key, const std::string& where, bool fa
     return object[key].get<bool>();
 }
 
+// A device's own address: neither "no address" nor the limited broadcast, which every device answers.
 uint32_t address(const json& object, const std::string& where) {
     if (!object.contains("ip") || !object["ip"].is_string())
         fail(where + ".ip", "is required and must be a string");
     const auto ip = camera::parseIPv4(QString::fromStdString(object["ip"].get<std::string>()));
     if (!ip)
         fail(where + ".ip", "must be a dotted IPv4 address");
+    if (*ip == 0 || *ip == 0xFFFFFFFF)
+        fail(where + ".ip", "must be a device's own address, not 0.0.0.0 or 255.255.255.255");
     return *ip;
+}
+
+// All zero means "no MAC" in a request's target, and all ones is the broadcast address: neither can be a
+// camera's own.
+wire::Mac macAddress(const json& c, const std::string& where) {
+    if (!c.contains("mac") || !c["mac"].is_string())
+        fail(where + ".mac", "is required and must be a string");
+    const auto mac = camera::parseMac(QString::fromStdString(c["mac"].get<std::string>()));
+    if (!mac || c["mac"].get<std::string>().find(':') == std::string::npos)
+        fail(where + ".mac", "must be six hex pairs joined by \":\"");
+    if (camera::isZeroMac(*mac) || std::all_of(mac->begin(), mac->end(), [](uint8_t b) { return b == 0xFF; }))
+        fail(where + ".mac", "must be a device's own MAC, not 00:00:00:00:00:00 or FF:FF:FF:FF:FF:FF");
+    return *mac;
+}
+
+QString dottedAddress(const json& c, const char* key, const std::string& where, const QString& fallback) {
+    const QString value = text(c, key, where, fallback);
+    if (!camera::parseIPv4(value))
+        fail(where + "." + key, "must be a dotted IPv4 address");
+    return value;
+}
+
+QString netmask(const json& c, const std::string& where, const QString& fallback) {
+    const QString value = text(c, "mask", where, fallback);
+    const auto mask = camera::parseIPv4(value);
+    // A netmask's host bits are all ones from some bit down, so adding one to them clears every one.
+    if (!mask || (~*mask & (~*mask + 1)) != 0)
+        fail(where + ".mask", "must be a netmask: a dotted IPv4 address whose one bits all come before its "
+                              "zero bits, such as 255.255.255.0");
+    return value;
 }
 
 void readDelay(const json& c, const std::string& where, CameraConfig& out) {
@@ -71,51 +132,113 @@ void readDelay(const json& c, const std::string& where, CameraConfig& out) {
     }
 }
 
+void readAdmin(const json& c, const std::string& where, CameraConfig& out) {
+    if (!c.contains("admin"))
+        return;
+    const json& a = c["admin"];
+    if (!a.is_object())
+        fail(where + ".admin", "must be an object with id and password");
+    onlyKnownKeys(a, AdminKeys, where + ".admin", "a camera's admin");
+    out.adminId = text(a, "id", where + ".admin", out.adminId);
+    out.adminPassword = text(a, "password", where + ".admin", out.adminPassword);
+}
+
+void readItems(const json& c, const std::string& where, CameraConfig& out) {
+    out.items = defaultItems();
+    if (!c.contains("items"))
+        return;
+    if (!c["items"].is_object())
+        fail(where + ".items", "must be an object of get-item numbers");
+    for (const auto& [key, value] : c["items"].items()) {
+        bool ok = false;
+        const int item = QString::fromStdString(key).toInt(&ok);
+        if (!ok || item < 0)
+            fail(where + ".items." + key, "the key must be a get-item number");
+        if (!value.is_string())
+            fail(where + ".items." + key, "must be a string");
+        out.items[item] = QString::fromStdString(value.get<std::string>());
+    }
+}
+
+std::size_t utf8Size(const QString& text) {
+    return static_cast<std::size_t>(text.toUtf8().size());
+}
+
+// What wire::encode would make of the message, only to say by how much it is too long.
+std::size_t datagramSize(const wire::Message& message) {
+    std::size_t size = wire::HeaderSize;
+    for (const auto& [type, value] : message.fields)
+        size += 4 + value.size();
+    return size;
+}
+
+std::string tooLong(const std::string& reply, const wire::Message& message) {
+    const std::size_t size = datagramSize(message);
+    return "is too long: " + reply + " would take " + std::to_string(size) + " bytes, and a datagram holds " +
+           std::to_string(wire::MaxDatagram) + " (" + std::to_string(size - wire::MaxDatagram) +
+           " bytes too many; texts count in UTF-8 bytes)";
+}
+
+// The field to blame when the discovery reply does not fit: of the texts the file gives, the one taking
+// the most room in it (a caption not given repeats the model, so the model then counts twice).
+std::string largestText(const json& c, const CameraConfig& camera) {
+    const std::pair<const char*, std::size_t> texts[] = {
+        {"model", utf8Size(camera.model) * (c.contains("caption") ? 1 : 2)},
+        {"caption", utf8Size(camera.caption)},
+        {"flags", utf8Size(camera.flags)},
+        {"mask", utf8Size(camera.mask)},
+        {"gateway", utf8Size(camera.gateway)},
+    };
+    std::string largest = "model";
+    std::size_t largestSize = 0;
+    for (const auto& [key, size] : texts)
+        if (c.contains(key) && size > largestSize) {
+            largest = key;
+            largestSize = size;
+        }
+    return largest;
+}
+
+// A camera must be able to answer a search and a read of each of its items: the replies that carry its
+// texts are built as the camera builds them and must encode into one datagram.
+void checkRepliesFit(const json& c, const CameraConfig& camera, uint32_t ip, const std::string& where) {
+    const wire::Message discovery = discoveryReplyMessage(camera, ip, camera.mask, camera.gateway, {}, 0);
+    if (!wire::encode(discovery))
+        fail(where + "." + largestText(c, camera),
+             tooLong("the camera's discovery reply carrying it", discovery));
+    wire::Header read;
+    read.op = wire::Op::GetItem;
+    for (const auto& [item, value] : camera.items) {
+        const wire::Message reply = itemReplyMessage(camera, ip, read, value);
+        if (!wire::encode(reply))
+            fail(where + ".items." + std::to_string(item), tooLong("the reply to reading it", reply));
+    }
+}
+
 CameraConfig readCamera(const json& c, const std::string& where) {
     if (!c.is_object())
         fail(where, "must be an object");
+    onlyKnownKeys(c, CameraKeys, where, "a camera");
     CameraConfig out;
-    if (!c.contains("mac") || !c["mac"].is_string())
-        fail(where + ".mac", "is required and must be a string");
-    const auto mac = camera::parseMac(QString::fromStdString(c["mac"].get<std::string>()));
-    if (!mac || c["mac"].get<std::string>().find(':') == std::string::npos)
-        fail(where + ".mac", "must be six hex pairs joined by \":\"");
-    out.mac = *mac;
-    out.ip = camera::dottedIPv4(address(c, where));
-    out.mask = text(c, "mask", where, out.mask);
-    out.gateway = text(c, "gateway", where, out.gateway);
+    out.mac = macAddress(c, where);
+    const uint32_t ip = address(c, where);
+    out.ip = camera::dottedIPv4(ip);
+    out.mask = netmask(c, where, out.mask);
+    out.gateway = dottedAddress(c, "gateway", where, out.gateway);
     out.model = text(c, "model", where, out.model);
     out.caption = text(c, "caption", where, out.model);
     out.flags = text(c, "flags", where, out.flags);
     out.loginParam = integer(c, "login_param", where, out.loginParam, 0, 65535);
     out.wireless = integer(c, "wireless", where, out.wireless, 0, 1);
-    if (c.contains("admin")) {
-        const json& a = c["admin"];
-        if (!a.is_object())
-            fail(where + ".admin", "must be an object with id and password");
-        out.adminId = text(a, "id", where + ".admin", out.adminId);
-        out.adminPassword = text(a, "password", where + ".admin", out.adminPassword);
-    }
-    out.items = defaultItems();
-    if (c.contains("items")) {
-        if (!c["items"].is_object())
-            fail(where + ".items", "must be an object of get-item numbers");
-        for (const auto& [key, value] : c["items"].items()) {
-            bool ok = false;
-            const int item = QString::fromStdString(key).toInt(&ok);
-            if (!ok || item < 0)
-                fail(where + ".items." + key, "the key must be a get-item number");
-            if (!value.is_string())
-                fail(where + ".items." + key, "must be a string");
-            out.items[item] = QString::fromStdString(value.get<std::string>());
-        }
-    }
+    readAdmin(c, where, out);
+    readItems(c, where, out);
     out.answers = flag(c, "answers", where, out.answers);
     out.present = flag(c, "present", where, out.present);
     out.rebootMs = integer(c, "reboot_ms", where, out.rebootMs, 0, 600000);
     readDelay(c, where, out);
     out.lockoutAfter = integer(c, "lockout_after", where, out.lockoutAfter, 0, 1000000);
     out.lockoutMs = integer(c, "lockout_ms", where, out.lockoutMs, 0, 86400000);
+    checkRepliesFit(c, out, ip, where);
     return out;
 }
 
@@ -133,6 +256,7 @@ std::map<int, QString> defaultItems() {
 ScenarioConfig parseScenario(const json& scenario) {
     if (!scenario.is_object())
         fail("(top)", "must be an object with \"cameras\" and \"hosts\"");
+    onlyKnownKeys(scenario, ScenarioKeys, "", "a scenario");
     ScenarioConfig out;
     if (scenario.contains("cameras")) {
         if (!scenario["cameras"].is_array())
@@ -153,6 +277,7 @@ ScenarioConfig parseScenario(const json& scenario) {
             const std::string where = "hosts[" + std::to_string(i) + "]";
             if (!h.is_object())
                 fail(where, "must be an object with ip");
+            onlyKnownKeys(h, HostKeys, where, "a host");
             out.hosts.push_back(address(h, where));
         }
     }

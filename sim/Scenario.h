@@ -33,7 +33,9 @@ struct ScenarioConfig {
     std::vector<uint32_t> hosts; // addresses occupied by devices that are not cameras
 };
 
-// Throws std::invalid_argument naming the offending field.
+// Throws std::invalid_argument naming the offending field. Strict, so that a scenario's mistake shows at
+// load rather than as a camera misbehaving later: unknown keys, addresses and MACs no device can have,
+// masks that are not netmasks, and texts too long for the camera's replies to fit in a datagram.
 ScenarioConfig parseScenario(const nlohmann::json& scenario);
 
 // The items a camera has when the scenario does not say otherwise.

@@ -41,7 +41,44 @@ std::optional<int> pendingItemFor(int setItem) {
     return std::nullopt;
 }
 
+// The start of every reply: the request's header, marked as a reply from this camera.
+wire::Message replyFrom(const CameraConfig& config, uint32_t ip, const wire::Header& request) {
+    wire::Message reply;
+    reply.header = request;
+    reply.header.flags = wire::FlagReply;
+    reply.header.mac = config.mac;
+    reply.header.ip = ip;
+    reply.setU8(Field::Wireless, static_cast<uint8_t>(config.wireless));
+    return reply;
+}
+
 } // namespace
+
+wire::Message discoveryReplyMessage(const CameraConfig& config, uint32_t ip, const QString& mask,
+                                    const QString& gateway, const auth::LoginInfo& loginInfo,
+                                    uint32_t requestId) {
+    wire::Header request;
+    request.op = wire::Op::Discover;
+    request.requestId = requestId;
+    wire::Message reply = replyFrom(config, ip, request);
+    reply.set(Field::Mac, bytes(config.mac));
+    reply.setText(Field::Ip, utf8(camera::dottedIPv4(ip)));
+    reply.setText(Field::Mask, utf8(mask));
+    reply.setText(Field::Gateway, utf8(gateway));
+    reply.setText(Field::Model, utf8(config.model));
+    reply.setText(Field::Caption, utf8(config.caption));
+    reply.setText(Field::Flags, utf8(config.flags));
+    reply.setU16(Field::LoginParam, static_cast<uint16_t>(config.loginParam));
+    reply.set(Field::LoginInfo, bytes(loginInfo));
+    return reply;
+}
+
+wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip, const wire::Header& request,
+                               const QString& value) {
+    wire::Message reply = replyFrom(config, ip, request);
+    reply.setText(Field::Value, utf8(value));
+    return reply;
+}
 
 SimCamera::SimCamera(const CameraConfig& config)
     : config_(config), ip_(*camera::parseIPv4(config.ip)), mask_(config.mask), gateway_(config.gateway),
@@ -82,44 +119,31 @@ auth::LoginInfo SimCamera::loginInfo() const {
 }
 
 wire::Message SimCamera::replyTo(const wire::Message& request) const {
-    wire::Message reply;
-    reply.header = request.header;
-    reply.header.flags = wire::FlagReply;
-    reply.header.mac = config_.mac;
-    reply.header.ip = ip_;
-    reply.setU8(Field::Wireless, static_cast<uint8_t>(config_.wireless));
-    return reply;
+    return replyFrom(config_, ip_, request.header);
 }
 
-wire::Bytes SimCamera::encodeError(const wire::Message& request, ErrorCode code) const {
+std::optional<wire::Bytes> SimCamera::encodeError(const wire::Message& request, ErrorCode code) const {
     wire::Message reply = replyTo(request);
     reply.header.flags |= wire::FlagError;
     reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
-    return *wire::encode(reply);
+    return wire::encode(reply);
 }
 
 wire::Bytes SimCamera::discoveryReply(uint32_t requestId) const {
+    if (auto encoded =
+            wire::encode(discoveryReplyMessage(config_, ip_, mask_, gateway_, loginInfo(), requestId)))
+        return std::move(*encoded);
     wire::Message request;
     request.header.op = wire::Op::Discover;
     request.header.requestId = requestId;
-    wire::Message reply = replyTo(request);
-    reply.set(Field::Mac, bytes(config_.mac));
-    reply.setText(Field::Ip, utf8(ipText()));
-    reply.setText(Field::Mask, utf8(mask_));
-    reply.setText(Field::Gateway, utf8(gateway_));
-    reply.setText(Field::Model, utf8(config_.model));
-    reply.setText(Field::Caption, utf8(config_.caption));
-    reply.setText(Field::Flags, utf8(config_.flags));
-    reply.setU16(Field::LoginParam, static_cast<uint16_t>(config_.loginParam));
-    reply.set(Field::LoginInfo, bytes(loginInfo()));
-    return *wire::encode(reply);
+    return encodeError(request, ErrorCode::BadValue).value_or(wire::Bytes{});
 }
 
 wire::Bytes SimCamera::probeReply(uint32_t requestId) const {
     wire::Message request;
     request.header.op = wire::Op::AddressProbe;
     request.header.requestId = requestId;
-    return *wire::encode(replyTo(request));
+    return wire::encode(replyTo(request)).value_or(wire::Bytes{});
 }
 
 void SimCamera::addChallenge(wire::Message& reply, Clock::time_point now) {
@@ -269,9 +293,11 @@ SimCamera::Result SimCamera::handle(const wire::Message& request, std::span<cons
         } else if (auto it = items_.find(static_cast<int>(*item)); it == items_.end()) {
             result.reply = encodeError(request, ErrorCode::UnknownItem);
         } else {
-            wire::Message reply = replyTo(request);
-            reply.setText(Field::Value, utf8(it->second));
-            result.reply = wire::encode(reply);
+            result.reply = wire::encode(itemReplyMessage(config_, ip_, request.header, it->second));
+            // Loaded values are checked, and a value a client wrote fitted in its longer request; still,
+            // a reply that cannot be sent gets an error rather than nothing.
+            if (!result.reply)
+                result.reply = encodeError(request, ErrorCode::BadValue);
         }
         return result;
     }
@@ -314,9 +340,9 @@ SimCamera::Result SimCamera::handle(const wire::Message& request, std::span<cons
         refuse(*refused);
     reply.header.ip = ip_;
     reply.set(Field::Tag, wire::Bytes(32, 0));
-    auto encoded = *wire::encode(reply);
-    auth::sign(encoded, signer.key, used->nonce);
-    result.reply = std::move(encoded);
+    result.reply = wire::encode(reply);
+    if (result.reply)
+        auth::sign(*result.reply, signer.key, used->nonce);
     if (restartNow && !refused)
         restart(now);
     return result;

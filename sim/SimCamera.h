@@ -15,6 +15,15 @@ namespace lumen::sim {
 
 using Clock = std::chrono::steady_clock;
 
+// The replies whose size grows with a camera's texts, built from values alone: the scenario check
+// encodes these same messages, so that a camera loads only when it can answer a search and a read of
+// each of its items. `ip`, `mask` and `gateway` are the camera's settings now (a client may change them).
+camera::wire::Message discoveryReplyMessage(const CameraConfig& config, uint32_t ip, const QString& mask,
+                                            const QString& gateway, const camera::auth::LoginInfo& loginInfo,
+                                            uint32_t requestId);
+camera::wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip,
+                                       const camera::wire::Header& request, const QString& value);
+
 class SimCamera {
 public:
     explicit SimCamera(const CameraConfig& config);
@@ -28,10 +37,14 @@ public:
     QString caption() const { return config_.caption; }
     bool occupies(uint32_t address, Clock::time_point now) const;
 
+    // A scenario's texts always fit (the scenario check sees to it), but a mask and gateway a client
+    // wrote later may not; then the reply is an error, which a search ignores (never nothing: the caller
+    // sends whatever this returns).
     camera::wire::Bytes discoveryReply(uint32_t requestId) const;
     camera::wire::Bytes probeReply(uint32_t requestId) const;
 
-    // Handles a configuration request (the raw datagram and what it decodes to); the reply to send.
+    // Handles a configuration request (the raw datagram and what it decodes to); the reply to send, or
+    // none when the request gets no answer.
     struct Result {
         std::optional<camera::wire::Bytes> reply;
         bool authenticated = false;
@@ -73,7 +86,7 @@ private:
     using ErrorCode = camera::wire::ErrorCode;
 
     Message replyTo(const Message& request) const;
-    camera::wire::Bytes encodeError(const Message& request, ErrorCode code) const;
+    std::optional<camera::wire::Bytes> encodeError(const Message& request, ErrorCode code) const;
     // Issues a single-use nonce and adds what a client needs to log in.
     void addChallenge(Message& reply, Clock::time_point now);
     // Checks the login of an authenticated request; the error to answer with, if any.
