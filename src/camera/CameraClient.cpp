@@ -484,27 +484,34 @@ int32_t CameraClient::AddressInUse() {
         return m.header.isReply() && m.header.op == wire::Op::AddressProbe &&
                m.header.requestId == probe.header.requestId;
     };
-    // The probe gets most of the time, resent after each silent interval; the connection attempt
-    // has been under way meanwhile and gets what is left.
-    const QDeadlineTimer probeDeadline(settings_.addressCheckMs * 3 / 4);
-    int timeout = std::max(1, settings_.replyTimeoutMs / 2);
-    while (!probeDeadline.hasExpired()) {
-        transport_->send(*datagram, configPort_, Transport::AllInterfaces);
-        QDeadlineTimer wait(timeout);
-        if (wait.deadline() > probeDeadline.deadline())
-            wait = probeDeadline;
-        if (transport_->receive(wait, accept))
+    // Whichever answers first decides; the probe is resent after each silent interval, and the
+    // connection attempt runs meanwhile, looked at between short waits for the probe's answer.
+    const auto tcpFoundAHost = [&] {
+        if (!tcpAsked)
+            return false;
+        if (tcp.state() != QAbstractSocket::UnconnectedState && tcp.waitForConnected(1))
+            return true;
+        return tcp.error() == QAbstractSocket::ConnectionRefusedError;
+    };
+    constexpr int SliceMs = 25;
+    int resendAfter = std::max(1, settings_.replyTimeoutMs / 2);
+    QDeadlineTimer resend(0);
+    while (!deadline.hasExpired()) {
+        if (resend.hasExpired()) {
+            transport_->send(*datagram, configPort_, Transport::AllInterfaces);
+            resend.setRemainingTime(resendAfter);
+            resendAfter *= 2;
+        }
+        QDeadlineTimer slice(SliceMs);
+        if (slice.deadline() > deadline.deadline())
+            slice = deadline;
+        if (transport_->receive(slice, accept))
             return -1;
-        timeout *= 2;
+        if (tcpFoundAHost())
+            return -1;
     }
-    if (!tcpAsked)
-        return 0;
-    const bool connected =
-        tcp.state() == QAbstractSocket::ConnectedState ||
-        tcp.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    const bool refused = !connected && tcp.error() == QAbstractSocket::ConnectionRefusedError;
     tcp.abort();
-    return connected || refused ? -1 : 0;
+    return 0;
 }
 
 } // namespace lumen::camera

@@ -1,5 +1,6 @@
 // Every datagram of a login, an authenticated write session and an account change, captured on the
 // way: neither the old nor the new password may appear in them in any encoding.
+#include "SecretEncodings.h"
 #include "SimFixture.h"
 #include "UdpRelay.h"
 
@@ -7,28 +8,6 @@
 #include <gtest/gtest.h>
 
 using namespace lumen;
-
-namespace {
-
-std::vector<QByteArray> encodings(const QString& secret) {
-    const QByteArray utf8 = secret.toUtf8();
-    QByteArray utf16le, utf16be;
-    for (QChar c : secret) {
-        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
-    }
-    return {utf8,
-            utf16le,
-            utf16be,
-            utf8.toHex(),
-            utf8.toHex().toUpper(),
-            utf8.toBase64(),
-            utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
-            secret.toLower().toUtf8(),
-            secret.toUpper().toUtf8()};
-}
-
-} // namespace
 
 TEST(Secrecy, PasswordsNeverTravel) {
     const QString oldPassword = "Old-Secret-91", newPassword = "New-Secret-42";
@@ -65,6 +44,6 @@ TEST(Secrecy, PasswordsNeverTravel) {
     };
     EXPECT_TRUE(carries("9.9.9.9")) << "the capture sees what does travel in the clear";
     for (const QString& secret : {oldPassword, newPassword})
-        for (const QByteArray& form : encodings(secret))
+        for (const QByteArray& form : simtest::secretEncodings(secret))
             EXPECT_FALSE(carries(form)) << "found " << form.toStdString();
 }

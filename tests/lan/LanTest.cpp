@@ -1,0 +1,249 @@
+// LAN mode as users run it: the real transport in a workstation namespace with two segments, cameras
+// served by camsim on the segments' wires, reverse-path filtering as on a desktop and no default
+// route. Each test builds its own bed; a bed that cannot be built fails the test with the reason.
+
+#include "FrameCapture.h"
+#include "LanBed.h"
+#include "SecretEncodings.h"
+#include "camera/Addresses.h"
+#include "camera/CameraClient.h"
+#include "camera/CameraItems.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace lumen;
+using lantest::EnterNamespace;
+using lantest::LanBed;
+using nlohmann::json;
+
+namespace {
+
+// Segment 0 (the workstation is 10.77.0.1/24 there): a factory-fresh camera, one in the
+// workstation's subnet, one in a foreign subnet. Segment 1 (10.78.0.1/24): another factory-fresh
+// camera, and two in foreign subnets, one of them wireless.
+const json Segment0 = json::parse(R"({"cameras": [
+    {"mac": "00:05:5D:00:00:01", "ip": "192.168.0.20"},
+    {"mac": "00:05:5D:00:00:02", "ip": "10.77.0.30"},
+    {"mac": "00:05:5D:00:00:03", "ip": "172.16.5.5", "mask": "255.255.0.0", "gateway": "172.16.0.1"}]})");
+const json Segment1 = json::parse(R"({"cameras": [
+    {"mac": "00:05:5D:00:01:01", "ip": "192.168.0.20"},
+    {"mac": "00:05:5D:00:01:02", "ip": "192.168.1.9", "wireless": 1},
+    {"mac": "00:05:5D:00:01:03", "ip": "10.20.30.40", "mask": "255.0.0.0", "gateway": "10.0.0.1"}]})");
+
+camera::ClientSettings lanSettings(const QStringList& interfaces = {}) {
+    auto s = camera::ClientSettings::lan();
+    s.interfaces = interfaces;
+    s.replyTimeoutMs = 150;
+    s.searchProbesMs = {0, 150, 450};
+    s.searchQuietMs = 300;
+    s.searchMaxMs = 2000;
+    return s;
+}
+
+// Runs `lumenstride list --json ARGS` on the calling thread's namespace; MAC -> interface.
+std::map<QString, QString> listedCameras(const QStringList& arguments) {
+    QProcess program;
+    program.start(QStringLiteral(LUMENSTRIDE_PATH),
+                  QStringList{QStringLiteral("list"), QStringLiteral("--json")} + arguments);
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    std::map<QString, QString> out;
+    const QJsonArray cameras = QJsonDocument::fromJson(program.readAllStandardOutput()).array();
+    for (const auto& c : cameras) {
+        const QString mac = c.toObject().value(QStringLiteral("mac")).toString();
+        EXPECT_FALSE(out.count(mac)) << "listed twice: " << mac.toStdString();
+        out[mac] = c.toObject().value(QStringLiteral("interface")).toString();
+    }
+    return out;
+}
+
+// The operations camsim journaled for one camera so far. The journal file is rewritten every 100 ms,
+// so this waits until it holds at least `atLeast` of them.
+std::vector<std::string> journaledOps(const QString& journalFile, const std::string& mac,
+                                      std::size_t atLeast) {
+    std::vector<std::string> ops;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        ops.clear();
+        QFile file(journalFile);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty()) {
+                    const json entry = json::parse(line.toStdString());
+                    if (entry.value("mac", "") == mac)
+                        ops.push_back(entry.value("op", ""));
+                }
+        if (ops.size() >= atLeast)
+            break;
+        QThread::msleep(50);
+    } while (waited.elapsed() < 5000);
+    return ops;
+}
+
+// Points a client at the camera with this MAC, as the last search found it, and logs in.
+void selectAndLogIn(camera::CameraClient& cam, const QString& colonMac, const QString& password = "admin") {
+    cam.Search();
+    for (int i = 0; i < cam.DeviceCount(); ++i) {
+        cam.DeviceIndex(i);
+        if (camera::colonMac(*camera::parseMac(cam.DeviceMAC())) != colonMac)
+            continue;
+        cam.RemoteMAC(cam.DeviceMAC());
+        cam.RemoteIP(cam.DeviceIP());
+        cam.RemotePort(camera::items::WebPort);
+        ASSERT_EQ(cam.CheckLogin("admin", password), -1) << "login to " << colonMac.toStdString();
+        return;
+    }
+    FAIL() << "no camera " << colonMac.toStdString() << " was found";
+}
+
+QString findIp(camera::CameraClient& cam, const QString& colonMac) {
+    cam.Search();
+    for (int i = 0; i < cam.DeviceCount(); ++i) {
+        cam.DeviceIndex(i);
+        if (camera::colonMac(*camera::parseMac(cam.DeviceMAC())) == colonMac)
+            return cam.DeviceIP();
+    }
+    return {};
+}
+
+} // namespace
+
+#define REQUIRE_BED(bed) ASSERT_TRUE((bed).ready()) << (bed).why().toStdString()
+
+TEST(LanDiscovery, FindsEveryCameraOnceOnBothSegmentsForeignSubnetsIncluded) {
+    LanBed bed({Segment0, Segment1});
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+
+    const std::map<QString, QString> expected = {
+        {"00:05:5D:00:00:01", "lan0"}, {"00:05:5D:00:00:02", "lan0"}, {"00:05:5D:00:00:03", "lan0"},
+        {"00:05:5D:00:01:01", "lan1"}, {"00:05:5D:00:01:02", "lan1"}, {"00:05:5D:00:01:03", "lan1"}};
+    EXPECT_EQ(listedCameras({}), expected);
+
+    // --interface keeps the search to that segment.
+    const std::map<QString, QString> secondOnly = {
+        {"00:05:5D:00:01:01", "lan1"}, {"00:05:5D:00:01:02", "lan1"}, {"00:05:5D:00:01:03", "lan1"}};
+    EXPECT_EQ(listedCameras({"--interface", "lan1"}), secondOnly);
+}
+
+TEST(LanAddressInUse, AnOrdinaryHostACameraAndAFreeAddress) {
+    LanBed bed({Segment0}, "10.77.0.50/24");
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    camera::CameraClient cam(lanSettings());
+
+    const struct {
+        const char* ip;
+        int32_t inUse;
+        const char* why;
+    } cases[] = {
+        {"10.77.0.50", -1, "an ordinary host: only the TCP check finds it"},
+        {"10.77.0.30", -1, "a camera in the workstation's subnet"},
+        {"172.16.5.5", -1, "a camera in a foreign subnet, found by the segment probe alone"},
+        {"192.168.0.20", -1, "a factory-fresh camera"},
+        {"10.77.0.77", 0, "nobody"},
+        {"192.168.5.5", 0, "nobody, in a subnet with no route"},
+    };
+    for (const auto& c : cases) {
+        cam.RemoteIP(c.ip);
+        cam.RemotePort(camera::items::WebPort);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(cam.AddressInUse(), c.inUse) << c.ip << ": " << c.why;
+        std::printf("AddressInUse(%s) answered in %lld ms\n", c.ip, static_cast<long long>(took.elapsed()));
+    }
+}
+
+TEST(LanWrites, WirelessWritesArriveInOrderAndTheAddressMovesAtOnce) {
+    LanBed bed({Segment0, Segment1});
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    camera::CameraClient cam(lanSettings());
+    selectAndLogIn(cam, "00:05:5D:00:01:02");
+    if (HasFatalFailure())
+        return;
+
+    std::vector<std::string> expected = {"CheckLogin admin"};
+    for (int32_t item : camera::items::WirelessWriteOrder) {
+        const QString value = item == camera::items::SetIPAddress    ? QStringLiteral("192.168.1.77")
+                              : item == camera::items::SetSubnetMask ? QStringLiteral("255.255.255.0")
+                              : item == camera::items::SetRestart    ? QString()
+                                                                     : QStringLiteral("1");
+        cam.SetItem(item, value, static_cast<int32_t>(value.size()));
+        // The camera takes its new address at once; later writes reach it there.
+        if (item == camera::items::SetIPAddress)
+            cam.RemoteIP(value);
+        expected.push_back("SetItem " + std::to_string(item) + " " + value.toStdString());
+    }
+    EXPECT_EQ(journaledOps(bed.value("JOURNAL_1"), "00:05:5D:00:01:02", expected.size()), expected);
+    EXPECT_EQ(findIp(cam, "00:05:5D:00:01:02"), "192.168.1.77");
+}
+
+TEST(LanRepair, SetNetworkByMacMovesOneOfTwoClashingCamerasAndLeavesTheOther) {
+    const json clashing = json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:02:01", "ip": "192.168.0.20"},
+        {"mac": "00:05:5D:00:02:02", "ip": "192.168.0.20"}]})");
+    LanBed bed(std::vector<json>{clashing});
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    camera::CameraClient cam(lanSettings());
+    selectAndLogIn(cam, "00:05:5D:00:02:01");
+    if (HasFatalFailure())
+        return;
+    cam.SetNetwork("10.77.0.61", "255.255.255.0", "10.77.0.1");
+    cam.Restart(1, 0);
+
+    EXPECT_EQ(findIp(cam, "00:05:5D:00:02:01"), "10.77.0.61");
+    EXPECT_EQ(findIp(cam, "00:05:5D:00:02:02"), "192.168.0.20");
+    EXPECT_TRUE(journaledOps(bed.value("JOURNAL_0"), "00:05:5D:00:02:02", 0).empty());
+    // Now in the workstation's subnet, the camera is a real host there: its web page answers.
+    QTcpSocket web;
+    web.connectToHost(QHostAddress("10.77.0.61"), 80);
+    ASSERT_TRUE(web.waitForConnected(3000)) << web.errorString().toStdString();
+    web.write("GET / HTTP/1.0\r\n\r\n");
+    QByteArray page;
+    while (web.waitForReadyRead(3000))
+        page += web.readAll();
+    EXPECT_TRUE(page.contains("00:05:5D:00:02:01")) << page.toStdString();
+}
+
+TEST(LanSecrecy, NoPasswordCrossesTheSegmentsInAnyEncoding) {
+    const QString oldPassword = "Old-Secret-91", newPassword = "New-Secret-42";
+    const json segment = json::parse(R"({"cameras": [{"mac": "00:05:5D:00:03:01", "ip": "192.168.0.20",
+        "admin": {"id": "admin", "password": "Old-Secret-91"}}]})");
+    LanBed bed(std::vector<json>{segment});
+    REQUIRE_BED(bed);
+    lantest::FrameCapture capture(bed.value("SWITCH_NS"));
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    camera::CameraClient cam(lanSettings());
+    selectAndLogIn(cam, "00:05:5D:00:03:01", oldPassword);
+    if (HasFatalFailure())
+        return;
+    cam.ChangeAccount("admin", newPassword);
+    cam.SetItem(camera::items::SetDNS1, "9.9.9.9", 7);
+    cam.SetItem(camera::items::SetRestart, "", 0);
+    cam.Search(); // the account change gave the camera new login info
+    cam.DeviceIndex(0);
+    cam.UseLoginInfo(0, cam.LoginInfo(cam.DeviceLoginParam()));
+    ASSERT_EQ(cam.CheckLogin("admin", newPassword), -1);
+
+    const auto frames = capture.frames();
+    const auto carries = [&](const QByteArray& text) {
+        return std::any_of(frames.begin(), frames.end(),
+                           [&](const QByteArray& f) { return f.contains(text); });
+    };
+    ASSERT_TRUE(carries("9.9.9.9")) << "the capture sees what does travel in the clear";
+    for (const QString& secret : {oldPassword, newPassword})
+        for (const QByteArray& form : simtest::secretEncodings(secret))
+            EXPECT_FALSE(carries(form)) << "found " << form.toStdString();
+}
