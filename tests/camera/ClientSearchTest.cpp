@@ -1,4 +1,5 @@
 // Search and reads against the simulator over loopback UDP.
+#include "DiscoveryFlood.h"
 #include "SimFixture.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,17 @@ TEST(ClientAddress, AddressInUseAsksTheSegment) {
     EXPECT_EQ(seg.sim.probes(), (std::vector<QString>{"192.168.0.99", "10.1.2.3", "192.168.0.31",
                                                       "192.168.0.30", "192.168.0.77"}));
     EXPECT_TRUE(seg.sim.journal().empty()) << "probes are not operations";
+}
+
+// A segment that never stops answering must neither hold the search past its window nor grow the
+// list without bound; the user learns how many devices were left out.
+TEST(ClientSearch, AFloodOfRepliesEndsWithinTheWindowAndTheListIsCapped) {
+    simtest::DiscoveryFlood flood;
+    auto settings = simtest::quickSettings(flood.port());
+    settings.maxDevices = 50;
+    camera::CameraClient cam(settings);
+    cam.Search();
+    EXPECT_EQ(cam.DeviceCount(), 50);
+    EXPECT_GT(cam.lastSearch().notListed, 0);
+    EXPECT_TRUE(cam.SearchNote().contains(QString::number(cam.lastSearch().notListed))) << cam.SearchNote().toStdString();
 }

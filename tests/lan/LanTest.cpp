@@ -186,6 +186,8 @@ TEST(LanWrites, WirelessWritesArriveInOrderAndTheAddressMovesAtOnce) {
         expected.push_back("SetItem " + std::to_string(item) + " " + value.toStdString());
     }
     EXPECT_EQ(journaledOps(bed.value("JOURNAL_1"), "00:05:5D:00:01:02", expected.size()), expected);
+    // The camera answered on lan1, so none of this went out on the other segment.
+    EXPECT_EQ(journaledOps(bed.value("JOURNAL_0"), "00:05:5D:00:01:02", 0), std::vector<std::string>{});
     EXPECT_EQ(findIp(cam, "00:05:5D:00:01:02"), "192.168.1.77");
 }
 
