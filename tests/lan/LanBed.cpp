@@ -16,6 +16,11 @@ namespace {
 bool runTestbed(const QStringList& arguments, QString* output) {
     QProcess testbed;
     testbed.setProcessChannelMode(QProcess::MergedChannels);
+    // The camsim of this build, unless the caller chose one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("LUMEN_CAMSIM")))
+        environment.insert(QStringLiteral("LUMEN_CAMSIM"), QStringLiteral(LUMEN_CAMSIM_PATH));
+    testbed.setProcessEnvironment(environment);
     testbed.start(QStringLiteral(LUMEN_TESTBED), arguments);
     const bool finished = testbed.waitForFinished(120000);
     *output = QString::fromLocal8Bit(testbed.readAll()).trimmed();
