@@ -10,6 +10,8 @@
 namespace lumen::app {
 
 namespace {
+// A camera still at the factory address gets no "ok"; `lumenstride list` reports the same rule as
+// "assigned" (src/cli/ListCommand.cpp).
 const QString kDefaultAddress = QStringLiteral("192.168.0.20");
 const QString kNoLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
 } // namespace
@@ -43,8 +45,6 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     List->setColumns(
         {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
         {70, 70, 40});
-    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
-                          "network, then click Search."));
 
     for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
         setTabOrder(buttons[i], buttons[i + 1]);
@@ -73,6 +73,8 @@ void FrmMain::Search() {
     setMousePointer(forms::Pointer::Busy);
     state_.MsgTitle = QString::fromLatin1(kMsgTitle);
     List->Clear();
+    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
+                          "network, then click Search."));
     cam->Search();
     const int32_t found = cam->DeviceCount();
     int row = 0;
@@ -96,7 +98,18 @@ void FrmMain::Search() {
         ++row;
     }
     state_.CamCount = static_cast<int16_t>(std::min(row, 32767));
+    showSearchNote(row > 0);
+}
+
+// What the search has to say beyond its list (no usable interface, devices beyond the list's cap):
+// in place of the empty list's hint, or in a message once the list is filled.
+void FrmMain::showSearchNote(bool listed) {
+    const QString note = cam->SearchNote();
+    if (!listed && !note.isEmpty())
+        List->setEmptyText(note);
     setMousePointer(forms::Pointer::Default);
+    if (listed && !note.isEmpty())
+        MsgBox(note, forms::msgbox::Information, state_.MsgTitle);
 }
 
 // Row click and double-click: take the selected camera's identity from the last search.

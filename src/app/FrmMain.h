@@ -37,6 +37,7 @@ public:
 
 private:
     void Search();
+    void showSearchNote(bool listed);
     void SelectCamera(bool openWebPage);
     void List_Click() { SelectCamera(false); }
     void List_DblClick() { SelectCamera(true); }

@@ -30,6 +30,8 @@ struct FakeSegment {
     QStringList journal;
     // An operation name ("GetItem", "Search") that fails with a CameraError from now on.
     QString failing;
+    // What a search reports beyond its list (CameraAccess::SearchNote), from the next search on.
+    QString note;
 
     camera::CameraAccessFactory factory();
 };
@@ -41,6 +43,7 @@ public:
     void Search() override {
         fail("Search");
         found_ = segment_.devices;
+        note_ = segment_.note;
     }
     int32_t DeviceCount() const override { return static_cast<int32_t>(found_.size()); }
     void DeviceIndex(int32_t index) override { index_ = index; }
@@ -53,6 +56,7 @@ public:
     int16_t DeviceLoginParam() const override { return static_cast<int16_t>(index_ + 1); }
     QString DeviceFlags() const override { return device().flags; }
     QString LoginInfo(int32_t loginParam) const override { return "login-" + found_.at(loginParam - 1).mac; }
+    QString SearchNote() const override { return note_; }
 
     void RemoteIP(const QString& ip) override { remoteIP_ = ip; }
     void RemoteMAC(const QString& mac) override { remoteMAC_ = mac; }
@@ -110,6 +114,7 @@ private:
 
     FakeSegment& segment_;
     std::vector<FakeDevice> found_;
+    QString note_;
     int32_t index_ = 0;
     QString remoteIP_, remoteMAC_;
     int32_t connected_ = 0;

@@ -6,6 +6,13 @@ namespace {
 
 using Rows = std::vector<std::array<QString, 3>>;
 
+// Whether the empty list draws this hint: it looks the same once given the hint explicitly.
+bool listShowsHint(forms::ListBox& list, const QString& hint) {
+    const QImage shown = list.grab().toImage();
+    list.setEmptyText(hint);
+    return list.grab().toImage() == shown;
+}
+
 TEST_F(AppTest, SearchListsOnlyTheSupportedSeries) {
     FakeDevice notListed = camera(1, "10.0.0.1");
     notListed.flags = "0000011100"; // character 10 is not "1"
@@ -48,6 +55,31 @@ TEST_F(AppTest, MoreThan101CamerasAreAllListedWithTheirOwnLoginInfo) {
     EXPECT_EQ(state().CamCount, 3);
     EXPECT_EQ(main().List->RowCount(), 3);
     EXPECT_EQ(state().camLoginInfo(120), "login-0.5.93.1.2.120");
+}
+
+TEST_F(AppTest, SearchNoteReplacesTheEmptyListsHintOrFollowsAFilledListAsAMessage) {
+    // Nothing found: the note is the hint, and nothing else interrupts the user.
+    segment.note = "No network connection to search on. Connect this computer, then click Search.";
+    start();
+    EXPECT_TRUE(listShowsHint(*main().List, segment.note));
+
+    // A later search with nothing to note: the usual hint, not the stale note.
+    segment.note.clear();
+    main().CmdReSearch->click();
+    EXPECT_TRUE(listShowsHint(*main().List, "No camera found.\nCheck that the cameras are switched on and "
+                                            "connected to this network, then click Search."));
+    EXPECT_TRUE(rec.messages->shown.empty());
+
+    // Cameras found, others not listed: the list first, then the note as information.
+    segment.devices = {camera(1, "10.0.0.1")};
+    segment.note = "3 more devices answered but are not listed.";
+    main().CmdReSearch->click();
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 01", "10.0.0.1", "ok"}}));
+    ASSERT_EQ(rec.messages->shown.size(), 1u);
+    EXPECT_EQ(rec.messages->shown[0].text, segment.note);
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Information);
+    EXPECT_EQ(rec.messages->shown[0].title, "KRV-612 Series Camera");
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }
 
 TEST_F(AppTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {

@@ -1,0 +1,44 @@
+#pragma once
+// The program's command line, for both of its forms: the windows (no command) and `list`. Whatever
+// can be checked before a search is checked here, so a mistake ends the program at once with a
+// message and the usage: stray words, the segment, the interface names.
+//   const Invocation call = parseCommandLine(words, version, std::cout, std::cerr);
+//   if (call.command == Command::Exit)
+//       return call.exitCode;
+//   QCoreApplication application(argc, argv); // or QApplication for the windows
+//   const auto settings = cameraSettings(call, std::cerr);
+//   if (!settings)
+//       return UsageExitCode;
+
+#include "camera/ClientSettings.h"
+#include "cli/SegmentArgument.h"
+
+#include <QStringList>
+#include <iosfwd>
+#include <optional>
+
+namespace lumen::cli {
+
+enum class Command { Windows, List, Exit };
+
+inline constexpr int UsageExitCode = 2;
+
+struct Invocation {
+    Command command = Command::Exit;
+    int exitCode = 0;       // Command::Exit: 0 after --help or --version, UsageExitCode after an error
+    QStringList interfaces; // --interface: the local network, out of these only
+    std::optional<SegmentArgument> segment; // --segment: a simulated segment instead
+    bool json = false;                      // list: a JSON array instead of a table
+};
+
+// words: the program's arguments, its name first. Help and the version go to out, errors (with the
+// usage) to err.
+Invocation parseCommandLine(const QStringList& words, const QString& version, std::ostream& out,
+                            std::ostream& err);
+
+// The settings for the program's camera clients, --segment's host name resolved now; call once the
+// application object exists. Nothing when the name does not resolve: the error and the usage are
+// then on err.
+std::optional<camera::ClientSettings> cameraSettings(const Invocation& call, std::ostream& err);
+
+} // namespace lumen::cli

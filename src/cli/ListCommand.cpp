@@ -1,0 +1,72 @@
+#include "cli/ListCommand.h"
+
+#include "camera/Addresses.h"
+#include "camera/CameraError.h"
+#include "cli/Text.h"
+
+#include <ostream>
+
+namespace lumen::cli {
+
+namespace {
+
+// The same rule as the main window's "ok" column (FrmMain::Search): a camera still at the factory
+// address has not been given one of its own.
+const QString FactoryAddress = QStringLiteral("192.168.0.20");
+
+QString colonMacOf(const QString& decimalMac) {
+    const auto mac = camera::parseMac(decimalMac);
+    // The component always reports six decimal numbers; anything else is shown as it came.
+    return mac ? camera::colonMac(*mac) : decimalMac;
+}
+
+void printMessage(const QString& message, std::ostream& err) {
+    err << "lumenstride: " << message.toStdString() << '\n';
+}
+
+} // namespace
+
+std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam) {
+    std::vector<ListedDevice> devices;
+    const int32_t found = cam.DeviceCount();
+    for (int32_t index = 0; index < found; ++index) {
+        cam.DeviceIndex(index);
+        const QString ip = cam.DeviceIP();
+        devices.push_back({colonMacOf(cam.DeviceMAC()), ip, cam.DeviceSubnetMask(), cam.DeviceGateway(),
+                           cam.DeviceModel(), ip != FactoryAddress, cam.DeviceInterface()});
+    }
+    return devices;
+}
+
+int runList(const camera::CameraAccessFactory& cameras, bool json, std::ostream& out, std::ostream& err) {
+    std::vector<ListedDevice> devices;
+    QString note;
+    try {
+        const std::unique_ptr<camera::CameraAccess> cam = cameras();
+        cam->Search();
+        devices = listedDevices(*cam);
+        note = cam->SearchNote();
+    } catch (const camera::CameraError& error) {
+        printMessage(error.description(), err);
+        return SearchFailedExitCode;
+    } catch (const std::exception& error) {
+        // Not a camera's failure but the machine's (no socket, no crypto library): say so as it is.
+        printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
+        return SearchFailedExitCode;
+    }
+
+    if (json)
+        printJson(devices, out);
+    else
+        printTable(devices, out);
+    out.flush();
+    if (!note.isEmpty())
+        printMessage(note, err);
+    else if (devices.empty() && !json)
+        printMessage(tr("No camera answered the search. Check that the cameras are switched on and "
+                        "connected to this network."),
+                     err);
+    return 0;
+}
+
+} // namespace lumen::cli

@@ -1,0 +1,24 @@
+#pragma once
+// `lumenstride list`: one search, then every device that answered, whatever its model. It is an
+// inventory, unlike the main window, which lists only the models the wizard can set up. Blocks the
+// calling thread until the search ends; needs a QCoreApplication, no display.
+
+#include "camera/CameraAccess.h"
+#include "cli/ListOutput.h"
+
+#include <iosfwd>
+#include <vector>
+
+namespace lumen::cli {
+
+inline constexpr int SearchFailedExitCode = 1;
+
+// The devices of cam's last search, in the order it found them.
+std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam);
+
+// Searches with a camera-access instance from `cameras` and prints the devices to out (a JSON array
+// with json, else a table); the search's note and failures go to err. Returns the exit status: 0
+// once the search ran, even when it found nothing; SearchFailedExitCode when it could not.
+int runList(const camera::CameraAccessFactory& cameras, bool json, std::ostream& out, std::ostream& err);
+
+} // namespace lumen::cli

@@ -1,0 +1,159 @@
+// `lumenstride list` in process: its table and JSON against the simulator over loopback, and what it
+// says when the search has a note or fails.
+#include "cli/ListCommand.h"
+#include "../app/FakeCamera.h"
+#include "../camera/SimFixture.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace lumen;
+using nlohmann::json;
+
+namespace {
+
+// The factory address, a foreign subnet with hex letters in the MAC and a model the main window
+// leaves out, a device the main window does not list: all three are in the inventory.
+const json kSegment = json::parse(R"({
+  "cameras": [
+    {"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"},
+    {"mac": "00:05:5D:0A:0B:0C", "ip": "10.1.2.3", "mask": "255.0.0.0", "gateway": "10.0.0.1",
+     "model": "KRV-Q271-W"},
+    {"mac": "00:05:5D:0A:0B:0D", "ip": "192.168.0.50", "flags": "0000011100", "answers": false}
+  ]
+})");
+
+struct Printed {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Printed listWith(const camera::CameraAccessFactory& cameras, bool json) {
+    std::ostringstream out, err;
+    Printed printed;
+    printed.exitCode = cli::runList(cameras, json, out, err);
+    printed.out = out.str();
+    printed.err = err.str();
+    return printed;
+}
+
+Printed listSimulated(bool json) {
+    simtest::SimSegment segment(kSegment);
+    return listWith([&segment] { return segment.client(); }, json);
+}
+
+} // namespace
+
+TEST(ListCommand, JsonHoldsEveryDeviceWithTheDocumentedKeys) {
+    const Printed printed = listSimulated(true);
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(json::parse(printed.out), json::parse(R"([
+      {"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20", "mask": "255.255.255.0", "gateway": "192.168.0.1",
+       "model": "KRV-612", "assigned": false, "interface": ""},
+      {"mac": "00:05:5D:0A:0B:0C", "ip": "10.1.2.3", "mask": "255.0.0.0", "gateway": "10.0.0.1",
+       "model": "KRV-Q271-W", "assigned": true, "interface": ""},
+      {"mac": "00:05:5D:0A:0B:0D", "ip": "192.168.0.50", "mask": "255.255.255.0", "gateway": "192.168.0.1",
+       "model": "KRV-612", "assigned": true, "interface": ""}
+    ])"));
+}
+
+TEST(ListCommand, TableAlignsItsColumnsUnderAHeader) {
+    const Printed printed = listSimulated(false);
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(printed.out,
+              "MAC                IP            MASK           GATEWAY      MODEL       ASSIGNED  INTERFACE\n"
+              "00:05:5D:01:02:03  192.168.0.20  255.255.255.0  192.168.0.1  KRV-612     no\n"
+              "00:05:5D:0A:0B:0C  10.1.2.3      255.0.0.0      10.0.0.1     KRV-Q271-W  yes\n"
+              "00:05:5D:0A:0B:0D  192.168.0.50  255.255.255.0  192.168.0.1  KRV-612     yes\n");
+}
+
+TEST(ListCommand, NotesAndFailuresGoToStandardErrorWithTheExitStatus) {
+    test::FakeDevice onLan;
+    onLan.mac = "0.5.93.1.2.3";
+    onLan.ip = "10.0.0.7";
+    test::FakeDevice hostile = onLan;
+    hostile.model = "KRV\x1b[2J\r\n\u202e612"; // terminal escape, line break, direction override
+
+    struct Row {
+        const char* why;
+        std::vector<test::FakeDevice> devices;
+        QString note, failing;
+        bool json;
+        int exitCode;
+        std::string out, err;
+    };
+    const Row rows[] = {
+        // A search that ran is a success, whatever it found; what it has to add goes to stderr.
+        {"nothing found",
+         {},
+         "",
+         "",
+         false,
+         0,
+         "MAC  IP  MASK  GATEWAY  MODEL  ASSIGNED  INTERFACE\n",
+         "lumenstride: No camera answered the search. Check that the cameras are switched on and connected "
+         "to this network.\n"},
+        {"nothing found, for a script", {}, "", "", true, 0, "[]\n", ""},
+        {"the search's own note",
+         {},
+         "No usable network interface.",
+         "",
+         true,
+         0,
+         "[]\n",
+         "lumenstride: No usable network interface.\n"},
+        {"note after the list",
+         {onLan},
+         "2 more devices answered.",
+         "",
+         false,
+         0,
+         "MAC                IP        MASK           GATEWAY      MODEL    ASSIGNED  INTERFACE\n"
+         "00:05:5D:01:02:03  10.0.0.7  255.255.255.0  192.168.0.1  KRV-612  yes\n",
+         "lumenstride: 2 more devices answered.\n"},
+        // A device's texts cannot rewrite the terminal.
+        {"control characters",
+         {hostile},
+         "",
+         "",
+         false,
+         0,
+         "MAC                IP        MASK           GATEWAY      MODEL          ASSIGNED  INTERFACE\n"
+         "00:05:5D:01:02:03  10.0.0.7  255.255.255.0  192.168.0.1  KRV?[2J???612  yes\n",
+         ""},
+        // A failed search prints no list at all.
+        {"search fails",
+         {onLan},
+         "",
+         "Search",
+         true,
+         cli::SearchFailedExitCode,
+         "",
+         "lumenstride: The camera did not answer Search. Check that it is on.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        test::FakeSegment segment;
+        segment.devices = row.devices;
+        segment.note = row.note;
+        segment.failing = row.failing;
+        const Printed printed = listWith(segment.factory(), row.json);
+        EXPECT_EQ(printed.exitCode, row.exitCode);
+        EXPECT_EQ(printed.out, row.out);
+        EXPECT_EQ(printed.err, row.err);
+    }
+}
+
+TEST(ListCommand, AClientThatCannotStartIsReportedAsTheMachinesProblem) {
+    const Printed printed = listWith(
+        []() -> std::unique_ptr<camera::CameraAccess> {
+            throw std::runtime_error("cannot open a UDP socket: Permission denied");
+        },
+        false);
+    EXPECT_EQ(printed.exitCode, cli::SearchFailedExitCode);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err,
+              "lumenstride: The search could not run: cannot open a UDP socket: Permission denied\n");
+}
