@@ -309,6 +309,10 @@ SimCamera::Result SimCamera::handle(const wire::Message& request, std::span<cons
     auto refuse = [&](ErrorCode code) {
         reply.header.flags |= wire::FlagError;
         reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
+        if (code == ErrorCode::LockedOut) {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(lockedUntil_ - now);
+            reply.setU32(Field::RetryAfter, static_cast<uint32_t>(std::max<long long>(1, left.count())));
+        }
     };
     const wire::Bytes* nonce = request.get(Field::Nonce);
     if (nonce)

@@ -18,7 +18,7 @@ public:
     virtual void Search() = 0;
     virtual int32_t DeviceCount() const = 0;
     virtual void DeviceIndex(int32_t index) = 0;
-    virtual QString DeviceMAC() const = 0;        // six decimal numbers joined by "."
+    virtual QString DeviceMAC() const = 0; // six decimal numbers joined by "."
     virtual QString DeviceIP() const = 0;
     virtual QString DeviceSubnetMask() const = 0;
     virtual QString DeviceGateway() const = 0;
@@ -47,8 +47,8 @@ public:
     // gets no answer throws CameraError.
     virtual QString GetItem(int32_t item) = 0;
     virtual void SetItem(int32_t item, const QString& value, int32_t length) = 0;
-    virtual int32_t Connected() const = 0;   // -1: the camera answered the last read
-    virtual int32_t WirelessFlag() = 0;      // 1: wireless model
+    virtual int32_t Connected() const = 0; // -1: the camera answered the last read
+    virtual int32_t WirelessFlag() = 0;    // 1: wireless model
 
     // Account and address. CheckLogin and AddressInUse return -1 for yes; the others throw CameraError
     // when the camera refuses or does not answer.
@@ -58,6 +58,11 @@ public:
     virtual void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) = 0;
     virtual void Restart(int32_t one, int32_t zero) = 0;
     virtual int32_t AddressInUse() = 0;
+
+    // Why the last CheckLogin did not return -1, and for a lockout how long the camera said it lasts.
+    enum class LoginRefusal { None, WrongAccount, NoAnswer, LockedOut };
+    virtual LoginRefusal LastLoginRefusal() const { return LoginRefusal::None; }
+    virtual int32_t LoginLockSeconds() const { return 0; }
 };
 
 // Creates a fresh camera-access instance; the program and the tests inject their own.

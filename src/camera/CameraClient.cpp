@@ -338,7 +338,8 @@ std::optional<CameraClient::Problem> CameraClient::authenticated(wire::Message r
     auto challenge = challengeIn(*asked.reply);
     // A camera that accepts a request without a login is not trusted with it.
     if (!challenge)
-        return Problem{Failure::Refused, asked.error().value_or(wire::ErrorCode::BadRequest)};
+        return Problem{Failure::Refused, asked.error().value_or(wire::ErrorCode::BadRequest),
+                       asked.reply->u32(wire::Field::RetryAfter).value_or(0)};
     // A nonce can go stale between challenge and request (the camera restarted, or its nonces ran
     // out); the refusal brings a fresh challenge, which is worth one more try.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -370,7 +371,7 @@ std::optional<CameraClient::Problem> CameraClient::authenticated(wire::Message r
         const auto code = outcome.error().value_or(wire::ErrorCode::BadRequest);
         challenge = challengeIn(*outcome.reply);
         if (code != wire::ErrorCode::StaleNonce || !challenge)
-            return Problem{Failure::Refused, code};
+            return Problem{Failure::Refused, code, outcome.reply->u32(wire::Field::RetryAfter).value_or(0)};
     }
     return Problem{Failure::Refused, wire::ErrorCode::StaleNonce};
 }
@@ -433,10 +434,22 @@ void CameraClient::ChangeAccount(const QString& id, const QString& password) {
 }
 
 int32_t CameraClient::CheckLogin(const QString& id, const QString& password) {
-    if (!remoteIpText_.isEmpty() && !remoteIp_)
+    loginRefusal_ = LoginRefusal::WrongAccount;
+    loginLockSeconds_ = 0;
+    if (!remoteIpText_.isEmpty() && !remoteIp_) {
+        loginRefusal_ = LoginRefusal::NoAnswer;
         return 0;
-    if (authenticated(newRequest(wire::Op::CheckLogin), id, password))
+    }
+    if (const auto problem = authenticated(newRequest(wire::Op::CheckLogin), id, password)) {
+        if (problem->failure == Failure::NoAnswer) {
+            loginRefusal_ = LoginRefusal::NoAnswer;
+        } else if (problem->code == wire::ErrorCode::LockedOut) {
+            loginRefusal_ = LoginRefusal::LockedOut;
+            loginLockSeconds_ = static_cast<int32_t>(std::min<uint32_t>(problem->retryAfterSeconds, 86400));
+        }
         return 0;
+    }
+    loginRefusal_ = LoginRefusal::None;
     // Later writes on this instance log in with what the camera just accepted.
     loginId_ = id;
     loginPassword_ = password;

@@ -81,6 +81,8 @@ public:
     void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) override;
     void Restart(int32_t one, int32_t zero) override;
     int32_t AddressInUse() override;
+    LoginRefusal LastLoginRefusal() const override { return loginRefusal_; }
+    int32_t LoginLockSeconds() const override { return loginLockSeconds_; }
 
 private:
     // The outcome of one request: no answer at all, or the camera's reply.
@@ -102,6 +104,7 @@ private:
     struct Problem {
         Failure failure;
         wire::ErrorCode code = wire::ErrorCode::BadRequest;
+        uint32_t retryAfterSeconds = 0; // with LockedOut
     };
     using Prepare = std::function<void(wire::Message&, const Challenge&)>;
     using Accept = std::function<bool(const wire::Message&, std::span<const uint8_t> raw)>;
@@ -140,6 +143,8 @@ private:
     QString loginId_, loginPassword_;
     std::optional<auth::LoginInfo> expectedLoginInfo_;
 
+    LoginRefusal loginRefusal_ = LoginRefusal::None;
+    int32_t loginLockSeconds_ = 0;
     int32_t connected_ = 0;
     int32_t wireless_ = 0;
 

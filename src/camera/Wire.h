@@ -63,6 +63,7 @@ enum class Field : uint16_t {
     ProbeAddress = 21,  // u32 IPv4 address asked about
     Tag = 22,           // 32 bytes HMAC-SHA256 over the whole datagram with this value zeroed
     RequestNonce = 23,  // 16 bytes: a reply's copy of the nonce its request carried
+    RetryAfter = 24,    // u32 seconds until the camera takes logins again (with LockedOut)
 };
 
 enum class ErrorCode : uint16_t {

@@ -53,14 +53,24 @@ TEST(ClientLogin, CheckLoginAcceptsOnlyTheAccount) {
 TEST(ClientLogin, RepeatedWrongPasswordsLockTheCameraForAWhile) {
     simtest::SimSegment seg(oneCamera(R"(, "lockout_ms": 300)"));
     auto cam = seg.clientFor(Mac, "192.168.0.20");
-    for (int i = 0; i < 3; ++i)
+    using Refusal = camera::CameraAccess::LoginRefusal;
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(cam->CheckLogin("admin", "guess" + QString::number(i)), 0);
+        EXPECT_EQ(cam->LastLoginRefusal(), Refusal::WrongAccount);
+    }
     EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), 0) << "locked: even the right password is refused";
+    EXPECT_EQ(cam->LastLoginRefusal(), Refusal::LockedOut);
+    EXPECT_EQ(cam->LoginLockSeconds(), 1) << "300 ms left, rounded up";
     cam->LoginID("admin");
     cam->LoginPassword("s3cret");
     EXPECT_TRUE(failureOf([&] { cam->SetItem(52, "x", 1); }).contains("too many wrong passwords"));
     QThread::msleep(350);
     EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), -1) << "the lockout ends";
+    EXPECT_EQ(cam->LastLoginRefusal(), Refusal::None);
+
+    seg.sim.setCamera("00:05:5D:01:02:03", false, std::nullopt);
+    EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), 0);
+    EXPECT_EQ(cam->LastLoginRefusal(), Refusal::NoAnswer) << "silence is not a wrong password";
 }
 
 TEST(ClientLogin, WrongLoginInfoMeansTheAccountChanged) {
