@@ -1,0 +1,66 @@
+#pragma once
+// CPace, the balanced password-authenticated key exchange of the CFRG draft (draft-irtf-cfrg-cpace),
+// suite ristretto255 with SHA-512, initiator-responder mode, with explicit key confirmation; built on
+// libsodium's group and hash operations. Both sides hold the same password-related string (PRS: here
+// the Argon2id key of the administrator's password), exchange one group element each, and end with
+// the same intermediate session key only when their PRS were equal. Nothing that travels lets anyone
+// test a password guess offline: a peer that does not know the PRS gets one online guess per exchange.
+// No Qt; not thread-safe per object.
+//
+//   Initiator (client)                      Responder (camera)
+//   a = CpaceParty(prs, sid, ci, "")        b = CpaceParty(prs, sid, ci, "")
+//   send a.share()            ─────────►    b.finish(Ya) → ISK; send b.share(), b.confirmation()
+//   a.finish(Yb) → ISK; a.peerConfirmed(tag) must hold before the client trusts anything
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lumen::protocol::cpace {
+
+using Bytes = std::vector<uint8_t>;
+using Element = std::array<uint8_t, 32>;
+using Isk = std::array<uint8_t, 64>;
+using Tag = std::array<uint8_t, 64>;
+
+enum class Role { Initiator, Responder };
+
+class CpaceParty {
+public:
+    // `prs` the password-related string, `sid` the session id both sides agreed on (the initiator's
+    // random bytes), `ci` the channel identifier (both parties' identities), `ad` this side's
+    // associated data.
+    CpaceParty(Role role, std::span<const uint8_t> prs, std::span<const uint8_t> sid,
+               std::span<const uint8_t> ci, std::span<const uint8_t> ad = {});
+    ~CpaceParty();
+    CpaceParty(const CpaceParty&) = delete;
+    CpaceParty& operator=(const CpaceParty&) = delete;
+
+    const Element& share() const { return share_; }
+
+    // Combines the peer's share (and associated data) into the intermediate session key; nothing when
+    // the share is not a valid element or the result is the identity (an attacker's degenerate input).
+    std::optional<Isk> finish(const Element& peerShare, std::span<const uint8_t> peerAd = {});
+
+    // Key confirmation (after finish): this side's tag, and the check of the peer's, in constant time.
+    Tag confirmation() const;
+    bool peerConfirmed(const Tag& peerTag) const;
+
+private:
+    Tag tagFor(const Element& share, std::span<const uint8_t> ad) const;
+
+    Role role_;
+    Bytes sid_;
+    Bytes ad_, peerAd_;
+    std::array<uint8_t, 32> scalar_{};
+    Element share_{};
+    Element peerShare_{};
+    std::optional<Isk> isk_;
+};
+
+// lv_cat's length prefix: the length as unsigned LEB128.
+Bytes prependLength(std::span<const uint8_t> data);
+
+} // namespace lumen::protocol::cpace
