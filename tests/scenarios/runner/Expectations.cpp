@@ -216,15 +216,15 @@ void ScenarioRun::expectOps(const json& step) {
     if (byAddress) {
         addresses << camera;
     } else {
-        const std::optional<sim::CameraView> view = simulator_->camera(camera);
+        const std::optional<sim::CameraView> view = simulator().camera(camera);
         if (!view)
             fail(QStringLiteral("the segment has no camera %1").arg(camera));
         addresses << view->ip;
         if (const auto initial = initialIPs_.find(camera.toUpper()); initial != initialIPs_.end())
             addresses << initial->second;
     }
-    const std::vector<sim::JournalEntry> journal = simulator_->journal();
-    std::size_t& checked = opsChecked_[camera.toUpper()];
+    const std::vector<sim::JournalEntry> journal = simulator().journal();
+    std::size_t& checked = opsChecked_.try_emplace(camera.toUpper(), site_->journalFrom).first->second;
     json ops = json::array();
     for (std::size_t i = checked; i < journal.size(); ++i) {
         const sim::JournalEntry& entry = journal[i];
@@ -239,14 +239,14 @@ void ScenarioRun::expectOps(const json& step) {
 }
 
 void ScenarioRun::expectProbes(const json& step) {
-    const json probed = sinceLastCheck(simulator_->probes(), probesChecked_, jtext);
+    const json probed = sinceLastCheck(simulator().probes(), probesChecked_, jtext);
     expectEqual(QStringLiteral("the addresses probed"), probed, step.at("expect_probes"));
 }
 
 void ScenarioRun::expectCamera(const json& step) {
     const json& check = step.at("expect_camera");
     const QString mac = qtext(check.at("camera"));
-    const std::optional<sim::CameraView> view = simulator_->camera(mac);
+    const std::optional<sim::CameraView> view = simulator().camera(mac);
     if (!view)
         fail(QStringLiteral("the segment has no camera %1").arg(mac));
     const std::pair<const char*, QString> fields[] = {
@@ -255,7 +255,7 @@ void ScenarioRun::expectCamera(const json& step) {
         if (check.contains(field))
             expectEqual(QStringLiteral("the %1 of camera %2").arg(QString::fromLatin1(field), mac),
                         jtext(value), check.at(field));
-    if (check.contains("password") && !simulator_->passwordIs(mac, qtext(check.at("password"))))
+    if (check.contains("password") && !simulator().passwordIs(mac, qtext(check.at("password"))))
         fail(QStringLiteral("the administrator password of camera %1 is not %2")
                  .arg(mac, shown(check.at("password"))));
     const json items = check.value("items", json::object());

@@ -15,19 +15,6 @@ namespace lumen::scenarios {
 
 namespace {
 
-// Answers on loopback come at once: short waits keep a scenario fast, and a camera that does not
-// answer costs under a second; they stay long enough for a machine busy with other work.
-camera::ClientSettings quickSettings(quint16 port) {
-    camera::ClientSettings settings =
-        camera::ClientSettings::segment(QHostAddress(QHostAddress::LocalHost), port);
-    settings.replyTimeoutMs = 100;
-    settings.tries = 3;
-    settings.searchProbesMs = {0, 100, 300};
-    settings.searchQuietMs = 200;
-    settings.searchMaxMs = 1500;
-    return settings;
-}
-
 QString fileSafe(const QString& text) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]+"));
     return QString(text).replace(unsafe, QStringLiteral("-"));
@@ -45,8 +32,7 @@ ScenarioRun::~ScenarioRun() {
     lookup_.reset();
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (simulator_)
-        simulator_->stop();
+    site_.reset();
 }
 
 const std::map<std::string, ScenarioRun::Step>& ScenarioRun::steps() {
@@ -85,17 +71,15 @@ const std::map<std::string, ScenarioRun::Step>& ScenarioRun::steps() {
 std::optional<QString> ScenarioRun::run() {
     try {
         const nlohmann::json& segment = scenario_.at("segment");
-        simulator_ = std::make_unique<sim::Simulator>(segment);
         for (const nlohmann::json& camera : segment.value("cameras", nlohmann::json::array()))
             initialIPs_[qtext(camera.at("mac")).toUpper()] = qtext(camera.at("ip"));
-        simulator_->start(QHostAddress(QHostAddress::LocalHost), 0);
+        site_ = openCameraSite(segment, options_);
     } catch (const std::exception& error) {
         return QStringLiteral("the segment cannot be set up: %1").arg(QString::fromUtf8(error.what()));
     }
-    const quint16 port = simulator_->port();
-    program_ = std::make_unique<app::Program>(
-        recorders_.bundle([port] { return std::make_unique<camera::CameraClient>(quickSettings(port)); }),
-        wizard::registerWindows);
+    probesChecked_ = site_->probesFrom;
+    auto cameras = [settings = site_->settings] { return std::make_unique<camera::CameraClient>(settings); };
+    program_ = std::make_unique<app::Program>(recorders_.bundle(cameras), wizard::registerWindows);
     lookup_ = std::make_unique<ControlLookup>(program_->forms);
 
     const nlohmann::json stepList = scenario_.value("steps", nlohmann::json::array());
@@ -163,6 +147,10 @@ app::Program& ScenarioRun::program() {
     return *program_;
 }
 
+SimulatorView& ScenarioRun::simulator() {
+    return *site_->simulator;
+}
+
 // ---- Actions ----
 
 void ScenarioRun::start(const nlohmann::json&) {
@@ -209,14 +197,14 @@ void ScenarioRun::close(const nlohmann::json& step) {
 void ScenarioRun::setCamera(const nlohmann::json& step) {
     const nlohmann::json& change = step.at("set_camera");
     const QString mac = qtext(change.at("camera"));
-    if (!simulator_->camera(mac))
+    if (!simulator().camera(mac))
         fail(QStringLiteral("the segment has no camera %1").arg(mac));
     std::optional<bool> answers, present;
     if (change.contains("answers"))
         answers = change.at("answers").get<bool>();
     if (change.contains("present"))
         present = change.at("present").get<bool>();
-    simulator_->setCamera(mac, answers, present);
+    simulator().setCamera(mac, answers, present);
 }
 
 } // namespace lumen::scenarios

@@ -1,12 +1,13 @@
 #pragma once
-// One wizard scenario: a fresh camera simulator built from its segment, a fresh program pointed at it
-// with the recording services, and its steps run in order until the first one that fails.
+// One wizard scenario: its cameras set up from its segment where the options say (CameraSite.h), a
+// fresh program pointed at them with the recording services, and its steps run in order until the
+// first one that fails.
 
+#include "CameraSite.h"
 #include "ControlLookup.h"
+#include "RunOptions.h"
 #include "app/Program.h"
 #include "forms/RecordingServices.h"
-
-#include "Simulator.h"
 
 #include <QString>
 #include <map>
@@ -15,11 +16,6 @@
 #include <optional>
 
 namespace lumen::scenarios {
-
-struct RunOptions {
-    // When set, every window is saved as <folder>/<scenario>-<window>.png the first time it is seen.
-    QString screenshotFolder;
-};
 
 class ScenarioRun {
 public:
@@ -69,11 +65,12 @@ private:
 
     void checkMessage(const nlohmann::json& step, bool checkText);
     app::Program& program();
+    SimulatorView& simulator();
 
     const nlohmann::json& scenario_;
     RunOptions options_;
     QString name_;
-    std::unique_ptr<sim::Simulator> simulator_;
+    std::unique_ptr<CameraSite> site_;
     forms::RecordingServices recorders_;
     std::unique_ptr<app::Program> program_;
     std::unique_ptr<ControlLookup> lookup_;
@@ -83,7 +80,7 @@ private:
     std::size_t urlsChecked_ = 0;
     std::size_t sleepsChecked_ = 0;
     std::size_t probesChecked_ = 0;
-    std::map<QString, std::size_t> opsChecked_; // by camera, into the simulator's journal
+    std::map<QString, std::size_t> opsChecked_; // by camera (upper case), into the simulator's journal
     std::map<QString, QString> initialIPs_;     // by MAC (upper case), from the segment
     QStringList screenshotsTaken_;
 };

@@ -1,7 +1,9 @@
-// wizard-scenarios FILE... [--screenshots FOLDER]: runs the wizard scenarios of each file (one scenario
-// object or an array of them), headless, each in a fresh program against a fresh camera simulator.
+// wizard-scenarios [options] FILE...: runs the wizard scenarios of each file (one scenario object or an
+// array of them), headless, each in a fresh program against a fresh camera simulator, or with
+//   --segment HOST:PORT [--control PATH]  against an external simulator serving the scenarios' segment
+//   --lan [--testbed PATH]                in LAN mode on a namespace test bed built per scenario (root)
 // Prints every failing scenario with the step that failed and what differed, ends with
-// "N passed, N failed" and exits 1 if any failed.
+// "N passed, N failed" and exits 1 if any failed (2 for a command-line mistake).
 
 #include "ScenarioRun.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -56,6 +59,49 @@ void runFile(const QString& path, const RunOptions& options, Tally& tally) {
     }
 }
 
+constexpr const char* Usage =
+    "usage: wizard-scenarios [--screenshots FOLDER] [--segment HOST:PORT [--control PATH] | --lan "
+    "[--testbed PATH]] FILE...\n";
+
+// The options and the scenario files; throws std::invalid_argument for a command line that cannot work.
+RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
+    RunOptions options;
+    options.testbed = QStringLiteral(LUMEN_TESTBED);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool takesValue =
+            QStringList{"--screenshots", "--segment", "--control", "--testbed"}.contains(argument);
+        if (takesValue && i + 1 >= arguments.size())
+            throw std::invalid_argument(argument.toStdString() + " needs a value");
+        if (argument == QLatin1String("--screenshots")) {
+            options.screenshotFolder = arguments[++i];
+            QDir().mkpath(options.screenshotFolder);
+        } else if (argument == QLatin1String("--segment")) {
+            options.segment = lumen::camera::ClientSettings::fromSegmentArgument(arguments[++i]);
+            if (!options.segment)
+                throw std::invalid_argument("--segment takes HOST:PORT, for example 127.0.0.1:5100");
+        } else if (argument == QLatin1String("--control")) {
+            options.control = arguments[++i];
+        } else if (argument == QLatin1String("--testbed")) {
+            options.testbed = arguments[++i];
+        } else if (argument == QLatin1String("--lan")) {
+            options.lan = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            throw std::invalid_argument("unknown option " + argument.toStdString());
+        } else {
+            files << argument;
+        }
+    }
+    if (options.lan && options.segment)
+        throw std::invalid_argument(
+            "--segment and --lan choose two different places for the cameras; give one");
+    if (!options.control.isEmpty() && !options.segment)
+        throw std::invalid_argument("--control belongs to the simulator of --segment HOST:PORT");
+    if (files.isEmpty())
+        throw std::invalid_argument("give at least one scenario file");
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,17 +112,10 @@ int main(int argc, char** argv) {
 
     RunOptions options;
     QStringList files;
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--screenshots") && i + 1 < arguments.size()) {
-            options.screenshotFolder = arguments[++i];
-            QDir().mkpath(options.screenshotFolder);
-        } else {
-            files << arguments[i];
-        }
-    }
-    if (files.isEmpty()) {
-        std::fputs("usage: wizard-scenarios FILE... [--screenshots FOLDER]\n", stderr);
+    try {
+        options = parseArguments(QApplication::arguments().mid(1), files);
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "wizard-scenarios: %s\n%s", error.what(), Usage);
         return 2;
     }
 

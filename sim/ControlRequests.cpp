@@ -1,0 +1,113 @@
+#include "ControlRequests.h"
+
+#include "JournalText.h"
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace lumen::sim {
+
+namespace {
+
+using nlohmann::json;
+
+// A request that names something wrong; its text is the reply's "error".
+struct BadRequest : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString text(const json& request, const char* key) {
+    if (!request.contains(key) || !request[key].is_string())
+        throw BadRequest(std::string("\"") + key + "\" is required and must be a string");
+    return QString::fromStdString(request[key].get<std::string>());
+}
+
+std::optional<bool> optionalFlag(const json& request, const char* key) {
+    if (!request.contains(key))
+        return std::nullopt;
+    if (!request[key].is_boolean())
+        throw BadRequest(std::string("\"") + key + "\" must be true or false");
+    return request[key].get<bool>();
+}
+
+// The MAC of a camera the segment has.
+QString knownCamera(const Simulator& simulator, const json& request) {
+    const QString mac = text(request, "camera");
+    if (!simulator.camera(mac))
+        throw BadRequest("no simulated camera has the MAC " + mac.toStdString());
+    return mac;
+}
+
+json journal(Simulator& simulator, const json&) {
+    json entries = json::array();
+    for (const JournalEntry& entry : simulator.journal())
+        entries.push_back(journalJson(entry));
+    return {{"journal", entries}};
+}
+
+json probes(Simulator& simulator, const json&) {
+    json addresses = json::array();
+    for (const QString& address : simulator.probes())
+        addresses.push_back(address.toStdString());
+    return {{"probes", addresses}};
+}
+
+json camera(Simulator& simulator, const json& request) {
+    const std::optional<CameraView> view = simulator.camera(text(request, "camera"));
+    if (!view)
+        return {{"camera", nullptr}};
+    json items = json::object();
+    for (const auto& [item, value] : view->items)
+        items[std::to_string(item)] = value.toStdString();
+    return {{"camera",
+             {{"mac", view->mac.toStdString()},
+              {"ip", view->ip.toStdString()},
+              {"mask", view->mask.toStdString()},
+              {"gateway", view->gateway.toStdString()},
+              {"items", items}}}};
+}
+
+json setCamera(Simulator& simulator, const json& request) {
+    const QString mac = knownCamera(simulator, request);
+    simulator.setCamera(mac, optionalFlag(request, "answers"), optionalFlag(request, "present"));
+    return {{"ok", true}};
+}
+
+json passwordIs(Simulator& simulator, const json& request) {
+    const QString mac = knownCamera(simulator, request);
+    return {{"password_is", simulator.passwordIs(mac, text(request, "password"))}};
+}
+
+using Handler = std::function<json(Simulator&, const json&)>;
+
+const std::map<std::string, Handler>& handlers() {
+    static const std::map<std::string, Handler> all = {
+        {"journal", journal},      {"probes", probes},          {"camera", camera},
+        {"set_camera", setCamera}, {"password_is", passwordIs},
+    };
+    return all;
+}
+
+} // namespace
+
+json answerControlRequest(Simulator& simulator, const std::string& line) {
+    try {
+        const json request = json::parse(line);
+        if (!request.is_object() || !request.contains("request") || !request["request"].is_string())
+            throw BadRequest(
+                "a request is a JSON object with a \"request\" name, e.g. {\"request\": \"journal\"}");
+        const std::string name = request["request"].get<std::string>();
+        const auto handler = handlers().find(name);
+        if (handler == handlers().end())
+            throw BadRequest("unknown request \"" + name +
+                             "\"; known: journal, probes, camera, set_camera, password_is");
+        return handler->second(simulator, request);
+    } catch (const json::parse_error& error) {
+        return {{"error", std::string("the request is not valid JSON: ") + error.what()}};
+    } catch (const std::exception& error) {
+        return {{"error", error.what()}};
+    }
+}
+
+} // namespace lumen::sim
