@@ -86,6 +86,13 @@ bool BracketSet::mayTakeLineBreak() const {
     return false;
 }
 
+int BracketSet::settledOutcome(char16_t first) const {
+    const char16_t c = ignoreCase_ ? lowerChar(first) : first;
+    if (c >= 256 || c == kCarriageReturn || small_[c] < 0)
+        return -1;
+    return negated_ ? 1 - small_[c] : small_[c];
+}
+
 int BracketSet::matchSlowly(std::u16string_view rest) const {
     if (rest.empty())
         return 0;

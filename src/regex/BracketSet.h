@@ -30,6 +30,10 @@ public:
     // Whether a match can take two characters (a line-break member in a set that is not negated).
     bool mayTakeLineBreak() const;
 
+    // What match returns for a text starting with `first`, when that character alone settles it and
+    // no member can fault on it: 0 or 1, else -1.
+    int settledOutcome(char16_t first) const;
+
 private:
     int matchSlowly(std::u16string_view rest) const;
 

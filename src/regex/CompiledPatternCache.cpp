@@ -3,6 +3,8 @@
 #include "regex/EscapeExpansion.h"
 #include "regex/GroupCompiler.h"
 
+#include <cstring>
+
 namespace lumen::regex {
 
 std::unique_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
@@ -17,9 +19,18 @@ std::unique_ptr<CompiledPattern> compilePattern(const std::u16string& pattern) {
     return compiled;
 }
 
+namespace {
+
+// Equality of the code units; memcmp is many times faster than comparing character by character.
+bool samePattern(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+} // namespace
+
 CompiledPattern& CompiledPatternCache::get(const std::u16string& pattern) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->pattern == pattern) {
+        if (samePattern(it->pattern, pattern)) {
             if (it != entries_.begin())
                 entries_.splice(entries_.begin(), entries_, it);
             return *entries_.front().compiled;

@@ -14,9 +14,10 @@ Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options,
                  SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
                  std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter)
     : graph_(graph), text_(text), ignoreCase_((options & 1) != 0), singleLine_((options & 2) != 0),
-      multiline_((options & 4) != 0), groupCount_(groupCount), subMatches_(subMatches),
-      depth_(recursionDepth), wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail),
-      memo_(memo), rememberAfter_(rememberAfter) {
+      multiline_((options & 4) != 0), variant_(PatternGraph::variantOf(ignoreCase_, singleLine_)),
+      groupCount_(groupCount), subMatches_(subMatches), depth_(recursionDepth),
+      wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail), memo_(memo),
+      rememberAfter_(rememberAfter) {
     memo_.reset(graph_.hasBackReferences());
 }
 
@@ -92,6 +93,14 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
         } else if (n.kind == NodeKind::Marker) {
             passMarker(n.value, at);
             id = n.rest;
+        } else if (n.kind == NodeKind::Repeat) {
+            const NodeId rest = n.rest;
+            const Outcome outcome = repeat(at, n);
+            if (outcome != Outcome::Continue) {
+                matched = outcome == Outcome::Matched;
+                break;
+            }
+            id = rest;
         } else if (n.kind == NodeKind::LookAhead || n.kind == NodeKind::NegativeLookAhead) {
             const bool positive = n.kind == NodeKind::LookAhead;
             const NodeId rest = n.rest;
@@ -118,7 +127,8 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
                 break;
             id = branching.kind == NodeKind::Split ? branching.rest : graph_.attempt(branching, count - 1);
         } else {
-            matched = matchOther(at, Node(n));
+            if (n.kind == NodeKind::Fault)
+                throw graph_.fault(n);
             break;
         }
     }
@@ -131,70 +141,12 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
     return matched;
 }
 
-// The single-character loops, and faults.
-bool Matcher::matchOther(size_t& pos, const Node& n) {
-    switch (n.kind) {
-    case NodeKind::GreedySingle:
-        return greedyLoop(pos, n);
-    case NodeKind::LazySingle:
-        return lazyLoop(pos, n);
-    case NodeKind::Fault:
-        throw graph_.fault(n);
-    default:
-        return false;
-    }
-}
-
 // Consumption of a one-character token at `at`: 1 or 0.
 size_t Matcher::stepOver(size_t at, const Node& step) {
     if (step.kind == NodeKind::Bracket)
         return static_cast<size_t>(graph_.bracket(step, ignoreCase_).match(text_.substr(at)));
     size_t next = at;
     return matchAtom(next, step) ? next - at : 0;
-}
-
-// "T*" then rest, T taking one character: the levels alternate between the starred text (even) and
-// "T T* rest" (odd). Walk forward while T matches, then try rest from the longest run back.
-bool Matcher::greedyLoop(size_t& pos, const Node& n) {
-    const Node step = graph_.node(n.first);
-    const int16_t loopDepth = depth_;
-    size_t run = 0;
-    for (;;) {
-        enterLevel(); // "T T* rest"
-        if (stepOver(pos + run, step) == 0)
-            break;
-        enterLevel(); // the starred text again, one character further
-        ++run;
-    }
-    for (;;) {
-        depth_ = static_cast<int16_t>(loopDepth + 2 * run);
-        size_t attempt = pos + run;
-        if (doRegExpr(attempt, n.rest)) {
-            pos = attempt;
-            return true;
-        }
-        if (run == 0)
-            return false;
-        --run;
-    }
-}
-
-// "T*?" then rest: rest first at each position, then one more T.
-bool Matcher::lazyLoop(size_t& pos, const Node& n) {
-    const Node step = graph_.node(n.first);
-    size_t run = 0;
-    for (;;) {
-        size_t attempt = pos + run;
-        if (doRegExpr(attempt, n.rest)) {
-            pos = attempt;
-            return true;
-        }
-        enterLevel(); // "T T*? rest"
-        if (stepOver(pos + run, step) == 0)
-            return false;
-        enterLevel(); // the lazy starred text again
-        ++run;
-    }
 }
 
 // A marker opens its group the first time and closes it the second; a completed group reopens.

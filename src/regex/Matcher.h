@@ -44,9 +44,6 @@ public:
 
 private:
     bool doRegExpr(size_t& pos, NodeId id);
-    bool matchOther(size_t& pos, const Node& n);
-    bool greedyLoop(size_t& pos, const Node& n);
-    bool lazyLoop(size_t& pos, const Node& n);
     size_t stepOver(size_t at, const Node& step);
     // Counts one more matcher level and refuses the 1001st.
     void enterLevel() {
@@ -55,6 +52,23 @@ private:
         if (depth_ > highWater_)
             highWater_ = depth_;
     }
+    // A level reached without walking the levels below it: refused past the limit, else remembered.
+    void reachLevel(int64_t level) {
+        if (level > kMaxRecursionDepth)
+            raiseDepthExceeded();
+        if (level > highWater_)
+            highWater_ = static_cast<int16_t>(level);
+    }
+
+    // RepeatLoop.cpp: the Repeat nodes. A repetition settles the chain (Matched, Failed) or hands
+    // it its rest (Continue): then `at` is where the rest starts and depth_ the level before it.
+    enum class Outcome : uint8_t { Matched, Failed, Continue };
+    struct Copies;
+    Outcome repeat(size_t& at, const Node& n);
+    Outcome takeMostCopies(size_t& at, size_t from, const Copies& copies);
+    Outcome takeFewestCopies(size_t& at, size_t from, const Copies& copies);
+    size_t takeCopies(size_t at, size_t most, const Copies& copies);
+    bool restRefuses(size_t at, const Copies& copies) const;
     bool walkChain(size_t& pos, NodeId id);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
@@ -69,6 +83,7 @@ private:
     bool ignoreCase_;
     bool singleLine_;
     bool multiline_;
+    int variant_; // of the repetitions' character tables
     int groupCount_;
     SubMatchTable& subMatches_;
     int16_t& depth_;

@@ -1,29 +1,9 @@
 #include "regex/PatternGraph.h"
 
-#include "regex/BraceCount.h"
 #include "regex/RegExprError.h"
 #include "regex/Scanners.h"
 
-#include <algorithm>
-
 namespace lumen::regex {
-namespace {
-
-// A brace quantifier's copies of its token beyond this many are never reached: every copy costs at
-// least one matcher level and the matcher stops at 1000 levels. Capping the expansion keeps huge
-// counts from building huge texts without changing any outcome.
-constexpr int64_t kReachableCopies = 1001;
-
-std::u16string repeated(std::u16string_view token, int64_t times) {
-    std::u16string out;
-    out.reserve(token.size() * static_cast<size_t>(times));
-    for (int64_t i = 0; i < times; ++i)
-        out.append(token);
-    return out;
-}
-
-} // namespace
-
 PatternGraph::PatternGraph(std::u16string_view compiled, int groupCount) : groupCount_(groupCount) {
     buffers_.push_back(Buffer{});
     nodes_.push_back(Node{0, 0, NodeKind::Empty});
@@ -109,20 +89,46 @@ bool PatternGraph::takesOneCharacter(const Node& n) const {
     return false;
 }
 
-void PatternGraph::markSingleCharacterLoop(NodeId id, NodeId step, NodeKind loop) {
-    // The step's text is "T" + this node's text; it is parsed here rather than when first reached,
-    // which changes nothing: parsing only records what reaching it will do.
-    if (eagerParses_ > 4)
-        return; // a step that is itself a loop: leave the rest of the chain to the plain walk
-    ++eagerParses_;
-    const Node stepNode = node(step);
-    --eagerParses_;
-    if (!takesOneCharacter(stepNode) || stepNode.rest != id)
-        return;
+void PatternGraph::setRepeat(NodeId id, NodeId step, NodeId rest, const RepeatShape& shape) {
     Node& n = nodes_[id];
-    n.kind = loop;
+    n.kind = NodeKind::Repeat;
     n.first = step;
-    n.rest = pool_[n.index + (loop == NodeKind::GreedySingle ? 1 : 0)];
+    n.rest = rest;
+    n.index = static_cast<uint32_t>(repeats_.size());
+    RepeatEntry& entry = repeats_.emplace_back();
+    entry.shape = shape;
+    entry.step = nodes_[step];
+    entry.rest = rest;
+}
+
+CharTable PatternGraph::tokenTable(const Node& token, int variant) {
+    const bool ignoreCase = (variant & 1) != 0;
+    if (token.kind == NodeKind::Bracket)
+        return bracketTable(bracket(token, ignoreCase));
+    if (token.atom == AtomKind::Dot)
+        return dotTable((variant & 2) != 0);
+    return literalTable(token.value, ignoreCase);
+}
+
+const CharTable& PatternGraph::buildStepTable(RepeatEntry& e, int variant) {
+    e.steps[variant] = std::make_unique<CharTable>(tokenTable(e.step, variant));
+    return *e.steps[variant];
+}
+
+const CharTable& PatternGraph::buildRestTable(RepeatEntry& e, int variant) {
+    CharTable table; // refuses nothing for certain
+    if (e.rest != kEmpty) {
+        // Parsed here rather than at its first try, which changes nothing.
+        Node first = node(e.rest);
+        if (first.kind == NodeKind::Repeat && repeats_[first.index].shape.mandatory > 0)
+            first = repeats_[first.index].step;
+        if (first.kind == NodeKind::Bracket ||
+            (first.kind == NodeKind::Atom &&
+             (first.atom == AtomKind::Literal || first.atom == AtomKind::Dot)))
+            table = tokenTable(first, variant);
+    }
+    e.refusals[variant] = std::make_unique<CharTable>(table);
+    return *e.refusals[variant];
 }
 
 void PatternGraph::parse(NodeId id) {
@@ -150,28 +156,8 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
     const std::u16string_view token = text.substr(0, cut.tokenLength);
     const std::u16string_view quantifier = text.substr(cut.tokenLength, cut.quantifierLength);
     const NodeId rest = suffix(id, cut.tokenLength + cut.quantifierLength);
-    const std::u16string t(token);
-
     if (!quantifier.empty()) {
-        if (quantifier == u"*") {
-            const NodeId step = concat(t, id);
-            setAttempts(id, {step, rest});
-            markSingleCharacterLoop(id, step, NodeKind::GreedySingle);
-        } else if (quantifier == u"*?") {
-            const NodeId step = concat(t, id);
-            setAttempts(id, {rest, step});
-            markSingleCharacterLoop(id, step, NodeKind::LazySingle);
-        } else if (quantifier == u"+") {
-            setAttempts(id, {concat(t + t + u"*", rest)});
-        } else if (quantifier == u"+?") {
-            setAttempts(id, {concat(t + t + u"*?", rest)});
-        } else if (quantifier == u"?") {
-            setAttempts(id, {concat(t, rest), rest});
-        } else if (quantifier == u"??") {
-            setAttempts(id, {rest, concat(t, rest)});
-        } else {
-            parseBrace(id, token, quantifier, rest);
-        }
+        parseQuantified(id, token, quantifier, rest);
         return;
     }
 
@@ -212,7 +198,8 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
     if (token.size() >= 2 && token[0] == u'[') {
         n.kind = NodeKind::Bracket;
         n.index = static_cast<uint32_t>(brackets_.size());
-        brackets_.push_back(BracketEntry{t, {}, BracketSet(t, false).mayTakeLineBreak()});
+        const std::u16string expression(token);
+        brackets_.push_back(BracketEntry{expression, {}, BracketSet(expression, false).mayTakeLineBreak()});
         return;
     }
     if (token.size() == 1 && markerIndex(token[0]) > 0) {
@@ -239,7 +226,8 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
             n.value = e - u'0';
             if (n.value > groupCount_)
                 raisePatternFault(kErrBadPattern, u"MatchAtom",
-                                  u"Not so many sub-expressions in this regular expression: " + t);
+                                  u"Not so many sub-expressions in this regular expression: " +
+                                      std::u16string(token));
         } else if (e == u'A') {
             n.atom = AtomKind::TextStart;
         } else if (e == u'Z') {
@@ -252,48 +240,6 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
             n.atom = AtomKind::NotWordBoundary;
         }
     }
-}
-
-void PatternGraph::parseBrace(NodeId id, std::u16string_view token, std::u16string_view quantifier,
-                              NodeId rest) {
-    const bool lazy = quantifier.back() == u'?';
-    const std::u16string q(lazy ? quantifier.substr(0, quantifier.size() - 1) : quantifier);
-    const std::u16string_view inside = std::u16string_view(q).substr(1, q.size() - 2);
-    const std::u16string t(token);
-
-    if (!inside.empty() && inside.back() == u',') {
-        const int64_t least = readBraceCount(inside.substr(0, inside.size() - 1));
-        if (least < 0)
-            raisePatternFault(kErrOutOfOrder, u"DoRegExpr",
-                              u"Count is less than zero in regular expression " + q);
-        const std::u16string expansion =
-            repeated(t, std::min(least, kReachableCopies)) + t + (lazy ? u"*?" : u"*");
-        setAttempts(id, {concat(expansion, rest)});
-        return;
-    }
-    int64_t least = 0;
-    int64_t most = 0;
-    const size_t comma = inside.find(u',');
-    if (comma != std::u16string_view::npos) {
-        least = readBraceCount(inside.substr(0, comma));
-        most = readBraceCount(inside.substr(comma + 1));
-        if (most < least)
-            raisePatternFault(kErrOutOfOrder, u"DoRegExpr",
-                              u"Upper limit is less than lower limit in regular expression " + q);
-        if (least < 0 || most < 0)
-            raisePatternFault(kErrOutOfOrder, u"DoRegExpr",
-                              u"Upper or lower limit is less than zero in regular expression " + q);
-    } else {
-        least = most = readBraceCount(inside);
-        if (least < 0)
-            raisePatternFault(kErrOutOfOrder, u"DoRegExpr",
-                              u"Count is less than zero in regular expression " + q);
-    }
-    const int64_t copies = std::min(least, kReachableCopies);
-    const int64_t optional = std::min(most - least, kReachableCopies);
-    // k optional copies nest as "(T(T...)?)?": k times "(T", then k closings.
-    const std::u16string tail = repeated(u"(" + t, optional) + repeated(lazy ? u")??" : u")?", optional);
-    setAttempts(id, {concat(repeated(t, copies) + tail, rest)});
 }
 
 } // namespace lumen::regex

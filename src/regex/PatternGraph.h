@@ -6,9 +6,13 @@
 // exactly the scanners of the text form, so every result, capture, fault and depth count is that of
 // the text form. Suffixes share their text buffer, and a rewritten text that ends in an existing
 // node's text maps its suffixes back onto that node, which closes the loops of "*" and "+".
+// A quantifier over a one-character token becomes one Repeat node instead of its rewritten texts
+// when those texts provably re-read as the token's copies (RepeatShape says where their levels fall).
 
 #include "regex/BracketSet.h"
+#include "regex/CharTable.h"
 #include "regex/PatternFault.h"
+#include "regex/RepeatShape.h"
 
 #include <cstdint>
 #include <deque>
@@ -33,11 +37,9 @@ enum class NodeKind : uint8_t {
     Bracket,           // a bracket expression, then rest
     Marker,            // a group marker: opens or closes the group, then rest
     Atom,              // a literal, ".", an anchor or a back-reference, then rest
-    // "*" and "*?" over a token that always takes exactly one character and touches no capture, whose
-    // "T T* rest" text re-reads as that token followed by the starred text itself: `first` is the
-    // token's node. The matcher walks these loops iteratively, with the same depth counts.
-    GreedySingle,
-    LazySingle,
+    // A quantifier over a token that always takes exactly one character and touches no capture:
+    // `first` is the token's node, `index` its repeat entry. The matcher takes the copies in a loop.
+    Repeat,
 };
 
 enum class AtomKind : uint8_t {
@@ -62,7 +64,7 @@ struct Node {
     char16_t value = 0; // literal character, back-reference or marker group number
     NodeId first = 0;   // Split: first alternative; look-ahead: inner text
     NodeId rest = 0;    // Split: remainder; token kinds: the pattern after the token
-    uint32_t index = 0; // Attempts: start in the attempt pool; Bracket: bracket; Fault: fault
+    uint32_t index = 0; // Attempts: start in the attempt pool; Bracket: bracket; Fault: fault; Repeat: repeat
     uint32_t count = 0; // Attempts: number of attempts
 };
 
@@ -85,6 +87,29 @@ public:
     const BracketSet& bracket(const Node& n, bool ignoreCase) {
         const auto& set = brackets_[n.index].sets[ignoreCase ? 1 : 0];
         return set ? *set : buildBracket(n, ignoreCase);
+    }
+
+    // A Repeat node's token and shape. Entries never move, so a reference stays valid while parsing.
+    struct RepeatEntry {
+        RepeatShape shape;
+        Node step; // the token's node
+        NodeId rest;
+        std::unique_ptr<CharTable> steps[4];    // the token, by option variant
+        std::unique_ptr<CharTable> refusals[4]; // the rest's first character, by option variant
+    };
+    // Option variants: 1 for reIgnoreCase, 2 for reSingleLine, the only options these tables depend on.
+    static int variantOf(bool ignoreCase, bool singleLine) {
+        return (ignoreCase ? 1 : 0) + (singleLine ? 2 : 0);
+    }
+    const RepeatEntry& repeat(uint32_t index) const { return repeats_[index]; }
+    const CharTable& stepTable(uint32_t index, int variant) {
+        const auto& table = repeats_[index].steps[variant];
+        return table ? *table : buildStepTable(repeats_[index], variant);
+    }
+    // The characters the rest's first node certainly refuses.
+    const CharTable& restTable(uint32_t index, int variant) {
+        const auto& table = repeats_[index].refusals[variant];
+        return table ? *table : buildRestTable(repeats_[index], variant);
     }
 
     // Whether the pattern may hold a back-reference ("\1" to "\9"), so captures can decide a match.
@@ -112,11 +137,16 @@ private:
     NodeId concat(std::u16string prefix, NodeId tail);
     void parse(NodeId id);
     void parseToken(NodeId id, std::u16string_view text);
-    void parseBrace(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
+    void parseQuantified(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
+    NodeId singleCharacterStep(std::u16string_view token);
     void setAttempts(NodeId id, std::initializer_list<NodeId> list);
     void setFault(NodeId id, PatternFault fault);
+    void setRepeat(NodeId id, NodeId step, NodeId rest, const RepeatShape& shape);
     const BracketSet& buildBracket(const Node& n, bool ignoreCase);
-    void markSingleCharacterLoop(NodeId id, NodeId step, NodeKind loop);
+    const CharTable& buildStepTable(RepeatEntry& e, int variant);
+    const CharTable& buildRestTable(RepeatEntry& e, int variant);
+    CharTable tokenTable(const Node& token, int variant);
+    void markSingleCharacterLoop(NodeId id, NodeId step, bool lazy);
     bool takesOneCharacter(const Node& n) const;
 
     int groupCount_;
@@ -126,6 +156,7 @@ private:
     std::vector<NodeId> pool_;
     std::vector<PatternFault> faults_;
     std::vector<BracketEntry> brackets_;
+    std::deque<RepeatEntry> repeats_;
     NodeId root_ = kEmpty;
     size_t footprint_ = 0;
     int eagerParses_ = 0;

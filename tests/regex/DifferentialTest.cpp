@@ -143,5 +143,56 @@ TEST(Differential, LoopsNearTheDepthLimitMatchTheTextModel) {
     }
 }
 
+TEST(Differential, SingleCharacterRepetitionsMatchTheTextModelAtEveryEdge) {
+    // Every quantifier form over one-character tokens, greedy and lazy, with rests that backtrack,
+    // refuse or accept, on runs that reach the depth limit at three levels a copy ({m,n}), two ("*",
+    // "+") or one (the copies a count requires); a bracket member that faults on the character ending
+    // the run; ignored case and "." taking line breaks.
+    struct Form {
+        std::u16string pattern;
+        int32_t options;
+        std::vector<size_t> lengths; // runs of "a" before the final "b"
+    };
+    const std::vector<size_t> threeLevels = {0, 331, 332, 333, 334};
+    const std::vector<size_t> twoLevels = {0, 497, 498, 499, 500};
+    const Form forms[] = {
+        {u"[ab]{0,340}", 0, threeLevels},
+        {u"[ab]{0,340}?b", 0, threeLevels},
+        {u"a?a?[^x]{4,340}ab", 0, threeLevels},
+        {u"[ac-a]{0,340}", 0, threeLevels},
+        {u"[a]{0,331}b", 0, threeLevels},
+        {u"a{2,}b", 0, twoLevels},
+        {u"A+?b", 1, twoLevels},
+        {u"[ac-a]*?b", 0, twoLevels},
+        {u"[a-z]{1,3}a{0,9}$", 0, {0, 1, 5, 40}},
+    };
+    RegExprEngine engine;
+    for (const Form& form : forms) {
+        // Each leading "a" starts the repetition one level deeper.
+        for (const std::u16string lead : {u"", u"a", u"aa"}) {
+            for (size_t length : form.lengths)
+                expectSameOutcome(engine,
+                                  {lead + form.pattern, std::u16string(length, u'a') + u"b", form.options});
+        }
+    }
+    // One level a required copy: each settled at the first start, right at the limit.
+    const std::pair<std::u16string, size_t> required[] = {
+        {u"a{999}", 999},  {u"a{1000}", 999},   {u"a{999}b", 999},
+        {u"a{998}b", 998}, {u"\\w{998,}", 998}, {u"[ab]{997,}", 997},
+    };
+    for (const auto& [pattern, length] : required)
+        expectSameOutcome(engine, {pattern, std::u16string(length, u'a') + u"b", 0});
+    // Rests tried from the longest run back, some of them refusing the character they start on.
+    expectSameOutcome(engine, {u"a*[b]*a", u"aa", 0});
+    expectSameOutcome(engine, {u"[a-c]*bc", u"abcabca", 0});
+    expectSameOutcome(engine, {u"[a-c]{2,5}[b-z]{1,2}", u"abcabca", 0});
+    // Line breaks, ignored case and characters from 256 up in the middle of a run.
+    expectSameOutcome(engine, {u".*b", u"aa\r\nab", 0});
+    expectSameOutcome(engine, {u".{1,9}", u"a\r\n\u0130b", 2});
+    expectSameOutcome(engine, {u".{0,9}b", u"a\r\nb", 0});
+    expectSameOutcome(engine, {u"[a-k]{1,5}", u"AK\u212aB", 1});
+    expectSameOutcome(engine, {u"\u00e9*?\u0130", u"\u00c9\u00e9\u0130", 1});
+}
+
 } // namespace
 } // namespace lumen::regex

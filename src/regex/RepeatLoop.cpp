@@ -1,0 +1,125 @@
+// The matcher's Repeat nodes: a quantifier over a one-character token, its copies taken in a loop.
+// The levels the text form's nodes would reach come from RepeatShape; a level past the limit raises
+// where walking those nodes would have raised, before the copy it belongs to is tested.
+
+#include "regex/Matcher.h"
+
+#include <algorithm>
+
+namespace lumen::regex {
+
+struct Matcher::Copies {
+    const PatternGraph::RepeatEntry& entry;
+    const CharTable& steps;
+    uint32_t index;
+    int64_t level; // the repetition's own level
+};
+
+Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
+    const uint32_t index = n.index;
+    const Copies copies{graph_.repeat(index), graph_.stepTable(index, variant_), index, depth_};
+    const uint32_t mandatory = copies.entry.shape.mandatory;
+    size_t from = at;
+    if (mandatory > 0) {
+        // Copy i sits at level + i, each a plain link of the chain: the first refusal ends it.
+        const int64_t room = std::max<int64_t>(kMaxRecursionDepth - copies.level, 0);
+        const size_t allowed = static_cast<size_t>(std::min<int64_t>(mandatory, room));
+        const size_t taken = takeCopies(from, allowed, copies);
+        if (taken < allowed) {
+            reachLevel(copies.level + static_cast<int64_t>(taken) + 1);
+            return Outcome::Failed;
+        }
+        reachLevel(copies.level + mandatory);
+        from += taken;
+    }
+    return copies.entry.shape.lazy ? takeFewestCopies(at, from, copies) : takeMostCopies(at, from, copies);
+}
+
+// Greedy: every optional copy the text gives, then the rest from the longest run back. Tries whose
+// rest certainly refuses its first character are left out (they would fail at once, at levels below
+// the first try's), and the last try left continues the chain.
+Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& c) {
+    const RepeatShape& shape = c.entry.shape;
+    const size_t remaining = text_.size() - from;
+    uint64_t want = shape.bounded() ? shape.optional : UINT64_MAX;
+    const uint64_t attempts = std::min<uint64_t>(want, remaining + 1); // the last one meets the text's end
+    if (attempts > 0 && c.level + shape.tokenLevel(attempts) > kMaxRecursionDepth)
+        want = std::min(want, shape.copiesWithin(c.level, kMaxRecursionDepth));
+    const size_t taken = takeCopies(from, static_cast<size_t>(std::min<uint64_t>(want, remaining)), c);
+    if (taken == want && want < (shape.bounded() ? shape.optional : UINT64_MAX))
+        raiseDepthExceeded(); // the next copy's nodes lie past the limit and come before its test
+    if (taken < want)
+        reachLevel(c.level + shape.tokenLevel(taken + 1));
+    else if (taken > 0)
+        reachLevel(c.level + shape.tokenLevel(taken));
+
+    const NodeId rest = c.entry.rest;
+    size_t run = taken;
+    if (rest != PatternGraph::kEmpty) {
+        graph_.restTable(c.index, variant_);
+        for (size_t next = run; next > 0;) {
+            --next;
+            if (restRefuses(from + next, c))
+                continue;
+            size_t attempt = from + run;
+            depth_ = static_cast<int16_t>(c.level + shape.restLevel(run) - 1);
+            if (doRegExpr(attempt, rest)) {
+                at = attempt;
+                return Outcome::Matched;
+            }
+            run = next;
+        }
+    }
+    at = from + run;
+    depth_ = static_cast<int16_t>(c.level + shape.restLevel(run) - 1);
+    return Outcome::Continue;
+}
+
+// Lazy: the rest first, then one more copy, for as long as copies are allowed.
+Matcher::Outcome Matcher::takeFewestCopies(size_t& at, size_t from, const Copies& c) {
+    const RepeatShape& shape = c.entry.shape;
+    const NodeId rest = c.entry.rest;
+    for (uint64_t run = 0;; ++run) {
+        const int64_t restLevel = c.level + shape.restLevel(run);
+        if (shape.bounded() && run == shape.optional) {
+            at = from + run;
+            depth_ = static_cast<int16_t>(restLevel - 1);
+            return Outcome::Continue;
+        }
+        reachLevel(restLevel - 1); // the copy's first node, which tries the rest first
+        size_t attempt = from + run;
+        depth_ = static_cast<int16_t>(restLevel - 1);
+        if (rest == PatternGraph::kEmpty || doRegExpr(attempt, rest)) {
+            at = attempt;
+            return Outcome::Matched;
+        }
+        reachLevel(c.level + shape.tokenLevel(run + 1));
+        if (stepOver(from + run, c.entry.step) == 0)
+            return Outcome::Failed;
+    }
+}
+
+// How many copies of the step follow one another from `at`, at most `most`: the table settles most
+// characters, the step itself the others (and raises its faults in order).
+size_t Matcher::takeCopies(size_t at, size_t most, const Copies& c) {
+    const char16_t* text = text_.data();
+    const size_t end = std::min(text_.size(), at + most);
+    const uint8_t* outcome = c.steps.outcome.data();
+    size_t p = at;
+    for (;;) {
+        while (p < end && text[p] < 256 && outcome[text[p]] == CharTable::Takes)
+            ++p;
+        if (p - at == most || stepOver(p, c.entry.step) == 0)
+            return p - at;
+        ++p;
+    }
+}
+
+// Whether the rest certainly fails at its first node when it starts at `at`, a character the
+// repetition took (its table is built).
+bool Matcher::restRefuses(size_t at, const Copies& c) const {
+    const char16_t first = text_[at];
+    return first < 256 && c.entry.refusals[variant_]->outcome[first] == CharTable::Refuses;
+}
+
+} // namespace lumen::regex
