@@ -117,7 +117,7 @@ TEST(Camsim, ControlSocketReadsAndChangesTheRunningSimulator) {
         ask(control, R"({"request": "journal"})"),
         json::parse(R"({"journal": [{"mac": "00:05:5D:01:02:05", "ip": "192.168.0.41", "op": "GetItem 67",
                                            "authenticated": false, "answered": true}]})"));
-    const json view = ask(control, R"({"request": "camera", "camera": "00:05:5D:01:02:05"})");
+    json view = ask(control, R"({"request": "camera", "camera": "00:05:5D:01:02:05"})");
     EXPECT_EQ(view["camera"]["ip"], "192.168.0.41");
     EXPECT_EQ(view["camera"]["items"]["74"], "1A2B3C4D5E");
     EXPECT_EQ(ask(control, R"({"request": "camera", "camera": "00:05:5D:99:99:99"})"),
