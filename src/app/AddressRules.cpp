@@ -1,5 +1,8 @@
 #include "app/AddressRules.h"
 
+#include <QStringList>
+#include <bit>
+
 namespace lumen::app {
 
 bool AddressRules::matchesPattern(const QString& text) const {
@@ -25,8 +28,49 @@ bool AddressRules::groupsInRange(const QString& text) {
     return true;
 }
 
+std::optional<uint32_t> AddressRules::toNumber(const QString& text) const {
+    if (text.isEmpty() || !isAddress(text))
+        return std::nullopt;
+    uint32_t number = 0;
+    for (const QString& group : text.split(QLatin1Char('.')))
+        number = (number << 8) | group.toUInt();
+    return number;
+}
+
 bool AddressRules::isHostAddress(const QString& text) const {
-    return !text.isEmpty() && text != QLatin1String(kNoAddress) && isAddress(text);
+    const std::optional<uint32_t> address = toNumber(text);
+    if (!address)
+        return false;
+    const uint32_t first = *address >> 24;
+    return first != 0 && first != 127 && first < 224;
+}
+
+bool AddressRules::isSubnetMask(const QString& text) const {
+    const std::optional<uint32_t> mask = toNumber(text);
+    if (!mask)
+        return false;
+    const int ones = std::popcount(*mask);
+    const bool contiguous = std::countl_one(*mask) == ones;
+    return contiguous && ones >= 1 && ones <= 30;
+}
+
+bool AddressRules::isNetworkOrBroadcast(const QString& ip, const QString& mask) const {
+    const std::optional<uint32_t> address = toNumber(ip);
+    const std::optional<uint32_t> bits = toNumber(mask);
+    if (!address || !bits)
+        return false;
+    const uint32_t host = *address & ~*bits;
+    return host == 0 || host == ~*bits;
+}
+
+bool AddressRules::isGatewayFor(const QString& gateway, const QString& ip, const QString& mask) const {
+    const std::optional<uint32_t> router = toNumber(gateway);
+    const std::optional<uint32_t> address = toNumber(ip);
+    const std::optional<uint32_t> bits = toNumber(mask);
+    if (!router || !address || !bits)
+        return false;
+    const bool none = *router == 0;
+    return none || ((*router & *bits) == (*address & *bits) && *router != *address);
 }
 
 QString AddressRules::orNoAddress(const QString& text) {

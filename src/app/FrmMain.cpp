@@ -132,8 +132,17 @@ void FrmMain::SelectCamera(bool openWebPage) {
     }
 }
 
+// Wizard and Link act on the camera of the selected row. After a new search no row is selected, and
+// the wizard state still names the camera chosen before it, which may have moved since.
+bool FrmMain::rowSelected() {
+    if (List->SelectedRow() >= 0)
+        return true;
+    MsgBox(tr("Select a camera in the list first."), forms::msgbox::Information, state_.MsgTitle);
+    return false;
+}
+
 void FrmMain::CmdLink_Click() {
-    if (state_.CamCount < 1)
+    if (state_.CamCount < 1 || !rowSelected())
         return;
     SelectCamera(true);
 }

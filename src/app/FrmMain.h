@@ -39,6 +39,8 @@ private:
     void Search();
     void showSearchNote(bool listed);
     void SelectCamera(bool openWebPage);
+    // True when a row of the current list is selected; otherwise asks the user to select one.
+    bool rowSelected();
     void List_Click() { SelectCamera(false); }
     void List_DblClick() { SelectCamera(true); }
     void CmdWizard_Click();

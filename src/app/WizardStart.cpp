@@ -31,7 +31,7 @@ QString orNoAddress(const QString& address) {
 
 void FrmMain::CmdWizard_Click() {
     namespace items = camera::items;
-    if (state_.CamCount < 1)
+    if (state_.CamCount < 1 || !rowSelected())
         return;
     setMousePointer(forms::Pointer::Busy);
 
@@ -80,7 +80,8 @@ void FrmMain::CmdWizard_Click() {
     state_.CamWlanEnable = CamTemp->GetItem(items::GetWlanEnable);
     state_.CamWlanMode = toInt16(CamTemp->GetItem(items::GetWlanMode), 0);
     state_.CamWlanESSID = CamTemp->GetItem(items::GetWlanESSID);
-    state_.CamWlanChannel = toInt16(CamTemp->GetItem(items::GetWlanChannel), kNoChannel);
+    state_.CamWlanChannelText = CamTemp->GetItem(items::GetWlanChannel);
+    state_.CamWlanChannel = toInt16(state_.CamWlanChannelText, kNoChannel);
     state_.CamWlanAuth = CamTemp->GetItem(items::GetWlanAuth);
     state_.CamWlanSecurity = CamTemp->GetItem(items::GetWlanSecurity);
     state_.CamWlanEncryption = CamTemp->GetItem(items::GetWlanEncryption);

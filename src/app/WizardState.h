@@ -34,6 +34,8 @@ struct WizardState {
     int16_t CamWlanMode = 0;
     QString CamWlanESSID;
     int16_t CamWlanChannel = 0;
+    // Item 68 exactly as read: what the camera gets back while the channel list has no item for it.
+    QString CamWlanChannelText;
     QString CamWlanAuth;
     QString CamWlanSecurity;
     QString CamWlanEncryption;

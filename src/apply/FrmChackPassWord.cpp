@@ -1,6 +1,7 @@
 #include "apply/FrmChackPassWord.h"
 
 #include "app/FrmMain.h"
+#include "app/LoginRefusal.h"
 #include "apply/DialogLook.h"
 #include "apply/FrmChangeIPAddress.h"
 
@@ -46,6 +47,8 @@ FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState
     setTabOrder(CmdYes, CmdCancel);
     Text1->setFocus();
     useFixedSize(380, 170);
+    // The repair is for the camera chosen in the list: the list must not change under the dialog.
+    holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
 
 void FrmChackPassWord::CmdYes_Click() {
@@ -60,8 +63,10 @@ void FrmChackPassWord::CmdYes_Click() {
         app().unload(QString::fromLatin1(Name));
         return;
     }
-    MsgBox(QStringLiteral("Password Error . Please Re-Enter The Correct Password"), forms::msgbox::Critical,
-           state_.MsgTitle);
+    // A silent or locked camera is no reason to doubt the password: say what happened instead.
+    MsgBox(app::loginRefusalText(CamTemp,
+                                 QStringLiteral("Password Error . Please Re-Enter The Correct Password")),
+           forms::msgbox::Critical, state_.MsgTitle);
 }
 
 void FrmChackPassWord::CmdCancel_Click() {

@@ -1,17 +1,14 @@
 #include "apply/FrmChangeIPAddress.h"
 
+#include "app/AddressFields.h"
+#include "app/AddressProbe.h"
 #include "app/FrmMain.h"
-#include "app/Text.h"
 #include "apply/DialogLook.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace lumen::apply {
-
-namespace {
-constexpr int kAddressPort = 8481;
-} // namespace
 
 FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QString::fromLatin1(kDialogCaption)), state_(state) {
@@ -55,6 +52,8 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     setTabOrder(Text3, CmdOk);
     Text1->setFocus();
     useFixedSize(360, 250);
+    // The repair is for the camera chosen in the list: the list must not change under the dialog.
+    holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
 
 void FrmChangeIPAddress::Form_Load() {
@@ -71,55 +70,26 @@ bool FrmChangeIPAddress::restartsSlowly(const QString& flags) {
     return flags.mid(3, 1) == QLatin1String("0") && flags.mid(5, 3) == QLatin1String("001");
 }
 
-void FrmChangeIPAddress::reject(forms::TextBox* field, const char* message) {
-    MsgBox(QString::fromLatin1(message), forms::msgbox::Critical, state_.MsgTitle);
-    field->setFocus();
+void FrmChangeIPAddress::reject(forms::TextBox& field, const QString& message) {
+    MsgBox(message, forms::msgbox::Critical, state_.MsgTitle);
+    field.setFocus();
     selectFocusedText();
 }
 
-// The rules of the network address page: the IP address exactly as typed, the mask and the gateway
-// without surrounding spaces, an empty gateway meaning none. A malformed address sent to the camera
-// would cut it off the network.
-bool FrmChangeIPAddress::checkFields(QString& ip, QString& mask, QString& gateway) {
-    ip = Text1->text();
-    if (!rules_.isHostAddress(ip)) {
-        reject(Text1, app::kIPAddressError);
-        return false;
-    }
-    mask = app::TrimSpaces(Text2->text());
-    if (!rules_.isHostAddress(mask)) {
-        reject(Text2, app::kSubnetMaskError);
-        return false;
-    }
-    gateway = app::TrimSpaces(Text3->text());
-    if (gateway.isEmpty()) {
-        gateway = app::AddressRules::orNoAddress(gateway);
-        Text3->setText(gateway);
-        Text3->repaint();
-    }
-    if (!rules_.isAddress(gateway)) {
-        reject(Text3, app::kGatewayError);
-        return false;
-    }
-    return true;
-}
-
 void FrmChangeIPAddress::CmdOk_Click() {
-    QString ip, mask, gateway;
-    if (!checkFields(ip, mask, gateway))
+    // A malformed address sent to the camera would cut it off the network.
+    const app::AddressFields fields(
+        rules_, [this](forms::TextBox& box, const QString& message) { reject(box, message); });
+    const std::optional<app::NewAddress> accepted = fields.check(*Text1, *Text2, *Text3);
+    if (!accepted)
         return;
+    const auto& [ip, mask, gateway] = *accepted;
 
     setMousePointer(forms::Pointer::Busy);
     camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
-    CamTemp.StateFlagB(0);
-    CamTemp.StateFlagA(0);
-    CamTemp.RemotePort(kAddressPort);
-    CamTemp.RemoteIP(ip);
-    if (CamTemp.AddressInUse() == -1) {
+    if (app::addressInUse(CamTemp, ip)) {
         setMousePointer(forms::Pointer::Default);
-        MsgBox(ip + QStringLiteral("\r\n IP conflict !!"), forms::msgbox::Critical, state_.MsgTitle);
-        Text1->setFocus();
-        selectFocusedText();
+        reject(*Text1, app::ipConflictText(ip));
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The address change of the repair: a new IP address, subnet mask and gateway, checked like on the
-// network address page and against the devices on the network, sent to the camera by its MAC address.
+// network address page (app/AddressFields.h) and against the devices on the network, sent to the
+// camera by its MAC address.
 // The camera then restarts; after waiting for it the main window is opened afresh, so its new search
 // shows the camera at its new address.
 
@@ -41,9 +42,7 @@ public:
 
 private:
     void CmdOk_Click();
-    // The new values, each checked; false when a field was rejected (message shown, field selected).
-    bool checkFields(QString& ip, QString& mask, QString& gateway);
-    void reject(forms::TextBox* field, const char* message);
+    void reject(forms::TextBox& field, const QString& message);
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;

@@ -1,5 +1,6 @@
 #include "apply/FrmMessage.h"
 
+#include "app/FrmMain.h"
 #include "apply/DialogLook.h"
 #include "apply/FrmChackPassWord.h"
 
@@ -34,6 +35,8 @@ FrmMessage::FrmMessage(forms::FormApplication& app) : Form(app, Name, QString::f
     layout->addLayout(buttonRow({CmdYes, CmdNo}));
     setTabOrder(CmdYes, CmdNo);
     useFixedSize(460, 210);
+    // The repair is for the camera chosen in the list: the list must not change under the dialog.
+    holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
 
 void FrmMessage::CmdYes_Click() {

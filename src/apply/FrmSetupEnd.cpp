@@ -3,6 +3,7 @@
 #include "apply/ApplySequence.h"
 #include "apply/SummaryLayout.h"
 #include "camera/CameraItems.h"
+#include "forms/ComboBox.h"
 #include "forms/PageLook.h"
 #include "pages/FrmSetPassword.h"
 #include "pages/FrmWireless.h"
@@ -16,9 +17,10 @@ QString stars(const QString& secret) {
     return QString(secret.size(), QLatin1Char('*'));
 }
 
-// A list position as the camera takes it: decimal, "-" in front of a negative one.
-QString indexText(int index) {
-    return QString::number(index);
+// What the camera gets for a list: the selected item's position plus offset, as a decimal number; with
+// no item selected, the camera's own value the list stands for, unchanged.
+QString listValue(const forms::ComboBox& list, int offset = 0) {
+    return list.ListIndex() >= 0 ? QString::number(list.ListIndex() + offset) : list.unlistedValue();
 }
 
 } // namespace
@@ -78,10 +80,10 @@ void FrmSetupEnd::Form_Activate() {
     LblDNS2->setText(state_.NewDNS2);
     LblWLanSet->setText(network.optWLanSetE->value() ? QStringLiteral("Enable") : QStringLiteral("Disable"));
     LblSSID->setText(network.txtWlanESSID->text());
-    const int channel = network.CboChannel->ListIndex();
-    LblChannel->setText(channel == 0 ? QStringLiteral("AUTO") : indexText(channel));
+    LblChannel->setText(network.CboChannel->ListIndex() == 0 ? QStringLiteral("AUTO")
+                                                             : listValue(*network.CboChannel));
     for (int k = 1; k <= 5; ++k)
-        LblWebKey(k).setText(stars(security.txtWirelessWepKey(k).text()));
+        LblWebKey(k).setText(stars(security.keyForCamera(k)));
 }
 
 void FrmSetupEnd::CmdRestart_Click() {
@@ -100,15 +102,15 @@ void FrmSetupEnd::writeWirelessItems(ItemWriter& items) {
     items.set(item::SetWlanMode,
               network.optConnectionModeI->value() ? QStringLiteral("2") : QStringLiteral("1"));
     items.set(item::SetWlanESSID, network.txtWlanESSID->text());
-    items.set(item::SetWlanChannel, indexText(network.CboChannel->ListIndex()));
-    items.set(item::SetWlanSecurity, indexText(network.ComSecurityMode->ListIndex()));
+    items.set(item::SetWlanChannel, listValue(*network.CboChannel));
+    items.set(item::SetWlanSecurity, listValue(*network.ComSecurityMode));
     items.set(item::SetWlanAuth, network.optAUTHO->value() ? QStringLiteral("0") : QStringLiteral("1"));
-    items.set(item::SetWlanEncryption, indexText(security.ComEncryptionMode->ListIndex()));
-    items.set(item::SetWlanKeyFormat, indexText(security.ComKeyFormat->ListIndex()));
-    items.set(item::SetWlanDefaultKey, indexText(security.ComDefaultKey->ListIndex() + 1));
+    items.set(item::SetWlanEncryption, listValue(*security.ComEncryptionMode));
+    items.set(item::SetWlanKeyFormat, listValue(*security.ComKeyFormat));
+    items.set(item::SetWlanDefaultKey, listValue(*security.ComDefaultKey, 1));
     for (int k = 1; k <= 4; ++k)
-        items.set(item::SetWlanKey1 + k - 1, security.txtWirelessWepKey(k).text());
-    items.set(item::SetWlanPreSharedKey, security.txtWirelessWepKey(5).text());
+        items.set(item::SetWlanKey1 + k - 1, security.keyForCamera(k));
+    items.set(item::SetWlanPreSharedKey, security.keyForCamera(5));
 }
 
 void FrmSetupEnd::CmdBack_Click() {

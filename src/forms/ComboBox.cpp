@@ -2,7 +2,6 @@
 
 #include "forms/Form.h"
 
-#include <QLineEdit>
 #include <stdexcept>
 #include <string>
 
@@ -10,21 +9,13 @@ namespace lumen::forms {
 
 ComboBox::ComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {
     setObjectName(name);
-    setEditable(true);
-    setInsertPolicy(NoInsert);
-    setCompleter(nullptr);
+    setEditable(false);
     setCurrentIndex(-1);
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            forgetUnlisted();
         if (!changingFromCode_)
             runUserEvent(this, click_);
-    });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
-        if (currentIndex() == -1)
-            return;
-        const int cursor = lineEdit()->cursorPosition();
-        selectQuietly(-1);
-        lineEdit()->setText(typed);
-        lineEdit()->setCursorPosition(cursor);
     });
 }
 
@@ -54,6 +45,18 @@ void ComboBox::setListIndex(int index) {
         click_();
 }
 
+void ComboBox::showUnlisted(const QString& value) {
+    unlisted_ = value;
+    // Shown only while no item is selected, in the greyed colour of a hint.
+    setPlaceholderText(value);
+    setListIndex(-1);
+}
+
+void ComboBox::forgetUnlisted() {
+    unlisted_.clear();
+    setPlaceholderText(QString());
+}
+
 void ComboBox::userChoose(int index) {
     if (index >= 0 && index < count())
         setCurrentIndex(index);
@@ -62,6 +65,8 @@ void ComboBox::userChoose(int index) {
 void ComboBox::setBackColor(const QColor& color) {
     QPalette colours = palette();
     colours.setColor(QPalette::Base, color);
+    // A drop-down list paints its box as a button.
+    colours.setColor(QPalette::Button, color);
     setPalette(colours);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
-// A drop-down combo box: the user picks an item or types into its text part, and typed text is never
-// added to the items. It starts with no selection (index -1). Its click handler runs on every change
-// of the selected index, by the user or by code, but not when the same index is selected again;
-// typing into the text part clears the selection without running it.
+// A drop-down list: the user picks one of its items with the mouse or the keyboard and cannot type a
+// text of their own, so a choice is always an item (or, before any choice, nothing). It starts with no
+// selection (index -1). Its click handler runs on every change of the selected index, by the user or
+// by code, but not when the same index is selected again.
+//
+// A list can also stand for a value it has no item for (a camera's setting outside the list): the box
+// then shows that value greyed, selects nothing, and hands it back through unlistedValue() until an
+// item is chosen.
 
 #include <QColor>
 #include <QComboBox>
@@ -24,6 +28,12 @@ public:
     void setListIndex(int index);
     void onClick(std::function<void()> handler) { click_ = std::move(handler); }
 
+    // Selects no item (running the click handler when that is a change) and shows value in the box
+    // as the value the list stands for.
+    void showUnlisted(const QString& value);
+    // The value of showUnlisted while no item has been selected since; "" otherwise.
+    QString unlistedValue() const { return unlisted_; }
+
     void setBackColor(const QColor& color);
     QColor backColor() const;
 
@@ -32,8 +42,10 @@ public:
 
 private:
     void selectQuietly(int index);
+    void forgetUnlisted();
 
     std::function<void()> click_;
+    QString unlisted_;
     bool changingFromCode_ = false;
 };
 

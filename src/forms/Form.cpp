@@ -1,6 +1,8 @@
 #include "forms/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -28,6 +30,9 @@ void Form::setMousePointer(Pointer pointer) {
 }
 
 void Form::selectFocusedText() {
+    // A drop-down list has no text to select: Home and End would pick its first and last items.
+    if (qobject_cast<QComboBox*>(QApplication::focusWidget()))
+        return;
     services().keys->send({QKeyCombination(Qt::Key_Home), QKeyCombination(Qt::ShiftModifier, Qt::Key_End)});
 }
 
@@ -51,8 +56,11 @@ bool Form::event(QEvent* event) {
 
 void Form::closeEvent(QCloseEvent* event) {
     // The window never closes itself behind the program's back: the close box runs the window's
-    // own way out, which unloads, hides or ends as that button would.
+    // own way out, which unloads, hides or ends as that button would. A window held behind a dialog
+    // takes no input, its close box included.
     event->ignore();
+    if (!isEnabled())
+        return;
     app_.guard([this] { CloseBox_Click(); });
 }
 

@@ -3,7 +3,8 @@
 // its constructor, connects its handlers with the controls' on...() functions, and overrides the
 // hooks it needs: Form_Load (once, when created), Form_Activate (each time it becomes the active
 // window after another window of the program), Form_Unload (when unloaded) and CloseBox_Click (the
-// title-bar close box, which must do what the window's own way out does).
+// title-bar close box, which must do what the window's own way out does). A dialog that must not
+// have the window behind it change under it names that window with holdBehind.
 
 #include "forms/FormApplication.h"
 
@@ -27,6 +28,11 @@ public:
     // The window a widget sits on, or nullptr.
     static Form* of(const QWidget* widget);
 
+    // The window this one holds behind it ("" for none): while this one is visible, that window is
+    // disabled (greyed, no mouse or keyboard input, its close box included) and this one stays in
+    // front of it, as a dialog over its owner.
+    const QString& heldWindow() const { return heldWindow_; }
+
     // Wizard pages all have this fixed size.
     static constexpr int PageWidth = 640;
     static constexpr int PageHeight = 480;
@@ -36,17 +42,21 @@ protected:
     // A message box through the message service; returns the answer.
     int MsgBox(const QString& text, int style, const QString& title);
     void setMousePointer(Pointer pointer);
-    // Sends Home and Shift+End to the focused control, which selects the whole text of a text box.
+    // Sends Home and Shift+End to the focused control, which selects the whole text of a text box;
+    // nothing when a drop-down list has the focus.
     void selectFocusedText();
     // Gives the window the fixed page size and centres it on the screen.
     void usePageSize();
     void useFixedSize(int width, int height);
+    // Set in the constructor of a dialog; see heldWindow().
+    void holdBehind(const QString& name) { heldWindow_ = name; }
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     FormApplication& app_;
+    QString heldWindow_;
 };
 
 // Runs a handler for something the user did: through the guard of the control's window, or directly

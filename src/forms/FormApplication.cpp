@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 
@@ -54,6 +55,7 @@ void FormApplication::show(const QString& name) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         shown.raise();
     activate(shown);
+    updateHeldWindows();
 }
 
 void FormApplication::hide(const QString& name) {
@@ -65,6 +67,7 @@ void FormApplication::hide(const QString& name) {
         active_ = nullptr;
         activateTopmostVisible();
     }
+    updateHeldWindows();
 }
 
 void FormApplication::unload(const QString& name) {
@@ -88,6 +91,7 @@ void FormApplication::unload(const QString& name) {
         active_ = nullptr;
         activateTopmostVisible();
     }
+    updateHeldWindows();
 }
 
 QStringList FormApplication::visibleForms() const {
@@ -118,7 +122,33 @@ void FormApplication::activateTopmostVisible() {
 void FormApplication::windowActivated(Form& form) {
     if (!form.isVisible() || active_ == &form || loaded(form.objectName()) != &form)
         return;
+    // A click on a held window brings its dialog back to the front instead.
+    if (Form* holder = holderOf(form)) {
+        holder->raise();
+        holder->activateWindow();
+        return;
+    }
     guard([&] { activate(form); });
+}
+
+Form* FormApplication::holderOf(const Form& form) const {
+    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it)
+        if ((*it)->isVisible() && !(*it)->heldWindow().isEmpty() && (*it)->heldWindow() == form.objectName())
+            return *it;
+    return nullptr;
+}
+
+void FormApplication::updateHeldWindows() {
+    for (const auto& [name, form] : loaded_) {
+        Form* holder = holderOf(*form);
+        form->setEnabled(holder == nullptr);
+        if (holder && form->isVisible()) {
+            // The window system keeps a window in front of the one it is transient for.
+            holder->winId();
+            form->winId();
+            holder->windowHandle()->setTransientParent(form->windowHandle());
+        }
+    }
 }
 
 void FormApplication::guard(const std::function<void()>& handler) {

@@ -3,6 +3,8 @@
 // name. A window is created, and its Form_Load run, the first time it is used (shown, or one of its
 // controls touched); unload destroys it, so its next use creates it afresh; show and hide keep it.
 // Every event handler runs inside guard(), which turns an escaping error into a message box.
+// While a window that holds another behind it (Form::heldWindow) is visible, that other window is
+// disabled and the holding one is kept in front of it; activating the held window brings the holder.
 
 #include "forms/Services.h"
 
@@ -73,6 +75,10 @@ public:
 private:
     void activate(Form& form);
     void activateTopmostVisible();
+    // The visible window that holds this one behind it, or nullptr.
+    Form* holderOf(const Form& form) const;
+    // Disables every loaded window a visible window holds behind it, enables the others.
+    void updateHeldWindows();
     void keepAWindowVisible();
     void report(const QString& description);
 

@@ -68,7 +68,7 @@ void ListBox::selectRow(int row) {
 
 void ListBox::userClickRow(int row) {
     QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
-    if (!item)
+    if (!item || !isEnabled())
         return;
     setCurrentItem(item);
     emit itemClicked(item, 0);

@@ -34,7 +34,7 @@ public:
     void onRowClick(std::function<void()> handler) { rowClick_ = std::move(handler); }
     void onRowDblClick(std::function<void()> handler) { rowDblClick_ = std::move(handler); }
 
-    // What a user does: clicks / double-clicks row r.
+    // What a user does: clicks / double-clicks row r (nothing happens while the list is disabled).
     void userClickRow(int row);
     void userDoubleClickRow(int row);
 

@@ -1,18 +1,16 @@
 #include "pages/FrmSetIPAddress.h"
 
-#include "app/AddressRules.h"
+#include "app/AddressFields.h"
+#include "app/AddressProbe.h"
 #include "app/FrmMain.h"
 #include "app/Text.h"
 #include "forms/PageLook.h"
 #include "pages/CaptionedBox.h"
 
 #include <array>
+#include <memory>
 
 namespace lumen::pages {
-
-namespace {
-const QString kNoAddress = QString::fromLatin1(app::kNoAddress);
-} // namespace
 
 FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
@@ -70,10 +68,7 @@ void FrmSetIPAddress::Form_Load() {
 }
 
 void FrmSetIPAddress::CmdNext_Click() {
-    if (!checkIPAddress() || !checkSubnetMask() ||
-        !checkOptionalAddress(TxtGateway, QString::fromLatin1(app::kGatewayError)) ||
-        !checkOptionalAddress(TxtDNS1, QString::fromLatin1(app::kDNSError)) ||
-        !checkOptionalAddress(TxtDNS2, QString::fromLatin1(app::kDNSError)) || !checkNoClash())
+    if (!checkFields() || !checkNoClash())
         return;
 
     state_.NewIPAddress = app::TrimSpaces(TxtIPAddress->text());
@@ -87,61 +82,42 @@ void FrmSetIPAddress::CmdNext_Click() {
     app().hide(QString::fromLatin1(Name));
 }
 
-// The IP address is checked as typed: surrounding spaces make it invalid.
-bool FrmSetIPAddress::checkIPAddress() {
-    const QString address = TxtIPAddress->text();
-    if (!app::AddressRules(engine_).isHostAddress(address)) {
-        reject(TxtIPAddress, QString::fromLatin1(app::kIPAddressError));
-        return false;
-    }
-    return true;
+bool FrmSetIPAddress::checkFields() {
+    const app::AddressFields fields(
+        rules_, [this](forms::TextBox& box, const QString& message) { reject(box, message); });
+    const QString dnsError = QString::fromLatin1(app::kDNSError);
+    return fields.check(*TxtIPAddress, *TxtSubnetMask, *TxtGateway) &&
+           fields.optionalAddress(*TxtDNS1, dnsError) && fields.optionalAddress(*TxtDNS2, dnsError);
 }
 
-bool FrmSetIPAddress::checkSubnetMask() {
-    const QString mask = app::TrimSpaces(TxtSubnetMask->text());
-    if (!app::AddressRules(engine_).isHostAddress(mask)) {
-        reject(TxtSubnetMask, QString::fromLatin1(app::kSubnetMaskError));
-        return false;
-    }
-    return true;
-}
-
-bool FrmSetIPAddress::checkOptionalAddress(forms::TextBox* box, const QString& message) {
-    QString address = app::TrimSpaces(box->text());
-    if (address.isEmpty()) {
-        box->setText(kNoAddress);
-        box->repaint();
-        address = kNoAddress;
-    }
-    if (!app::AddressRules(engine_).isAddress(address)) {
-        reject(box, message);
-        return false;
-    }
-    return true;
-}
-
-// A changed address must not be one that another listed camera already has. The list is the main
-// window's, as the last search left it.
+// A changed address must be free: no other listed camera has it (the main window's list, as the last
+// search left it), and no device on the network answers at it.
 bool FrmSetIPAddress::checkNoClash() {
     setMousePointer(forms::Pointer::Busy);
     const QString address = app::TrimSpaces(TxtIPAddress->text());
     if (address == app::TrimSpaces(state_.SelCamIP))
         return true;
-    const forms::ListBox& list = *app().form<app::FrmMain>().List;
-    int clashes = 0;
-    for (int row = 0; row < state_.CamCount; ++row)
-        if (app::TrimSpaces(list.CellText(row, 1)) == address)
-            ++clashes;
-    if (clashes == 0)
-        return true;
+    if (!listedForAnotherCamera(address)) {
+        const std::unique_ptr<camera::CameraAccess> probe = services().cameras();
+        if (!app::addressInUse(*probe, address))
+            return true;
+    }
     setMousePointer(forms::Pointer::Default);
-    reject(TxtIPAddress, TxtIPAddress->text() + QStringLiteral("\r\n IP conflict !!"));
+    reject(*TxtIPAddress, app::ipConflictText(TxtIPAddress->text()));
     return false;
 }
 
-void FrmSetIPAddress::reject(forms::TextBox* box, const QString& message) {
+bool FrmSetIPAddress::listedForAnotherCamera(const QString& address) const {
+    const forms::ListBox& list = *app().form<app::FrmMain>().List;
+    for (int row = 0; row < state_.CamCount; ++row)
+        if (app::TrimSpaces(list.CellText(row, 1)) == address)
+            return true;
+    return false;
+}
+
+void FrmSetIPAddress::reject(forms::TextBox& box, const QString& message) {
     MsgBox(message, forms::msgbox::Critical, state_.MsgTitle);
-    box->setFocus();
+    box.setFocus();
     selectFocusedText();
 }
 

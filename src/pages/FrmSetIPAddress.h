@@ -1,9 +1,11 @@
 #pragma once
 // The network address page, second page of the wizard: IP address, subnet mask, default gateway and
-// two DNS servers, each checked as a dotted address, the IP address also against the other listed
-// cameras. Next stores them as the pending values and opens the wireless network page for a
-// wireless camera, the wired confirmation page otherwise. The page never talks to the camera.
+// two DNS servers, each checked as a dotted address (app/AddressFields.h), a new IP address also
+// against the other listed cameras and the devices on the network. Next stores them as the pending
+// values and opens the wireless network page for a wireless camera, the wired confirmation page
+// otherwise. The page never talks to the camera itself.
 
+#include "app/AddressRules.h"
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
@@ -36,16 +38,15 @@ private:
     void CmdExit_Click();
 
     // Each returns false after rejecting its field.
-    bool checkIPAddress();
-    bool checkSubnetMask();
-    // Gateway and DNS servers: an empty box becomes "0.0.0.0", which passes.
-    bool checkOptionalAddress(forms::TextBox* box, const QString& message);
+    bool checkFields();
     bool checkNoClash();
+    bool listedForAnotherCamera(const QString& address) const;
     // Shows the message, then puts the focus on the box and selects its whole text.
-    void reject(forms::TextBox* box, const QString& message);
+    void reject(forms::TextBox& box, const QString& message);
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
+    app::AddressRules rules_{engine_};
 };
 
 } // namespace lumen::pages

@@ -1,5 +1,6 @@
 #include "pages/FrmSetPassword.h"
 
+#include "app/LoginRefusal.h"
 #include "app/Text.h"
 #include "forms/Colors.h"
 #include "pages/PatternCheck.h"
@@ -102,7 +103,9 @@ bool FrmSetPassword::loginAccepted() {
     const int32_t found = CamTemp->DeviceCount();
     for (int32_t i = 0; i < found; ++i) {
         CamTemp->DeviceIndex(i);
-        if (CamTemp->DeviceIP() != state_.SelCamIP)
+        // Another device may hold the same address (a clash, or one the list leaves out): only the
+        // selected camera can vouch for its own administrator.
+        if (CamTemp->DeviceIP() != state_.SelCamIP || CamTemp->DeviceMAC() != state_.SelCamMAC)
             continue;
         state_.SelCamLoginInfo = CamTemp->LoginInfo(CamTemp->DeviceLoginParam());
         CamTemp->RemoteMAC(CamTemp->DeviceMAC());
@@ -110,11 +113,12 @@ bool FrmSetPassword::loginAccepted() {
         CamTemp->UseLoginInfo(0, state_.SelCamLoginInfo);
         if (CamTemp->CheckLogin(TxtOldSysAdminID->text(), TxtOldPassword->text()) == -1)
             return true;
-        showError(QStringLiteral("Admin ID or Password Error . Please Re-Enter The Correct Admin ID or "
-                                 "Password again !"));
+        showError(
+            app::loginRefusalText(*CamTemp, QStringLiteral("Admin ID or Password Error . Please Re-Enter "
+                                                           "The Correct Admin ID or Password again !")));
         return false;
     }
-    // No camera answers at the address any more: a login that nobody checked must not go on.
+    // The camera no longer answers at the address: a login that nobody checked must not go on.
     showError(tr("The camera was not found at its address %1. Click Back, search for cameras again and "
                  "start the wizard once more.")
                   .arg(state_.SelCamIP));

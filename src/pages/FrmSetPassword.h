@@ -48,8 +48,8 @@ private:
     void CmdNext_Click();
     void CmdBack_Click();
     void CmdExit_Click();
-    // Asks the camera at SelCamIP whether the typed ID and password are its administrator's; shows
-    // the reason and returns false when not.
+    // Asks the selected camera (SelCamMAC, at SelCamIP) whether the typed ID and password are its
+    // administrator's; shows the reason and returns false when not.
     bool loginAccepted();
     void showError(const QString& text);
 

@@ -24,10 +24,14 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// The list position a camera value stands for, or -1 (no item) when the value is not in the list:
-// the box then shows nothing rather than a choice the camera did not make.
-int listIndexFor(std::optional<int> position, int count) {
-    return position && *position >= 0 && *position < count ? *position : -1;
+// Selects the item a camera value stands for. A value the list has no item for (or a number that
+// is not one) selects nothing: the box shows the camera's own text, and Restart writes it back
+// unchanged, so a setting the wizard does not know (channel 12, say) survives an untouched run.
+void selectCameraValue(forms::ComboBox& list, std::optional<int> position, const QString& cameraText) {
+    if (position && *position >= 0 && *position < list.ListCount())
+        list.setListIndex(*position);
+    else
+        list.showUnlisted(cameraText);
 }
 
 // A greyed control still shows its value: its text stays readable on the light grey.
@@ -155,34 +159,36 @@ FrmWireless1& FrmWireless::security() {
     return app().form<FrmWireless1>();
 }
 
-// Fills both wireless pages from the values read at wizard start. A value the lists do not hold, or
-// a number that is not one, leaves its list without a selection, so the page shows a blank box
-// instead of a setting the camera does not have; the option pairs follow their "any other value" rule.
+// Fills both wireless pages from the values read at wizard start; the option pairs follow their "any
+// other value" rule, the lists keep a value they have no item for (selectCameraValue).
 void FrmWireless::Form_Load() {
     FrmWireless1& page = security();
     (wholeNumber(state_.CamWlanEnable) == 1 ? optWLanSetE : optWLanSetD)->setValue(true);
     (state_.CamWlanMode == 2 ? optConnectionModeI : optConnectionModeA)->setValue(true);
     txtWlanESSID->setText(state_.CamWlanESSID);
-    CboChannel->setListIndex(listIndexFor(state_.CamWlanChannel, CboChannel->ListCount()));
+    selectCameraValue(*CboChannel, state_.CamWlanChannel, state_.CamWlanChannelText);
 
+    bool knownMode = false;
     for (int mode : {kSecurityNone, kSecurityWep, kSecurityWpaPsk})
         if (state_.CamWlanSecurity == QString::number(mode)) {
             ApplySecurityState(mode);
+            knownMode = true;
             break;
         }
+    if (!knownMode)
+        ComSecurityMode->showUnlisted(state_.CamWlanSecurity);
 
     (wholeNumber(state_.CamWlanAuth) == 0 ? optAUTHO : optAUTHS)->setValue(true);
-    page.ComEncryptionMode->setListIndex(
-        listIndexFor(wholeNumber(state_.CamWlanEncryption), page.ComEncryptionMode->ListCount()));
-    page.ComKeyFormat->setListIndex(
-        listIndexFor(wholeNumber(state_.CamWlanKeyFormat), page.ComKeyFormat->ListCount()));
+    selectCameraValue(*page.ComEncryptionMode, wholeNumber(state_.CamWlanEncryption),
+                      state_.CamWlanEncryption);
+    selectCameraValue(*page.ComKeyFormat, wholeNumber(state_.CamWlanKeyFormat), state_.CamWlanKeyFormat);
     std::optional<int> defaultKey = 0;
     if (!state_.CamWlanDefaultKey.isEmpty()) {
         defaultKey = wholeNumber(state_.CamWlanDefaultKey);
         if (defaultKey)
             *defaultKey -= 1;
     }
-    page.ComDefaultKey->setListIndex(listIndexFor(defaultKey, page.ComDefaultKey->ListCount()));
+    selectCameraValue(*page.ComDefaultKey, defaultKey, state_.CamWlanDefaultKey);
 
     const QString keys[] = {state_.CamWlanKey1, state_.CamWlanKey2, state_.CamWlanKey3, state_.CamWlanKey4,
                             state_.CamWlanKey5};

@@ -8,7 +8,8 @@ namespace lumen::pages {
 
 namespace {
 const QString kAnyLatin1 = QStringLiteral("[\\x00-\\xff]*");
-const QString kHexKey = QStringLiteral("([A-Za-z0-9_]+|^$)");
+// Hexadecimal digits only: any other letter would reach the camera as a key it cannot use.
+const QString kHexKey = QStringLiteral("([0-9A-Fa-f]+|^$)");
 constexpr int kKeyCount = 5;
 } // namespace
 
@@ -108,13 +109,23 @@ bool FrmWireless1::keyAccepted(const QString& key, int encryption, int format) {
     return keyLengthAccepted(static_cast<int>(key.size()), encryption, format);
 }
 
-// Every key is checked, enabled or not; the first one that does not fit is emptied, so the next Next
-// passes it, and the message is shown once.
+QString FrmWireless1::keyForCamera(int k) const {
+    const forms::TextBox& box = txtWirelessWepKey(k);
+    if (box.isEnabled())
+        return box.text();
+    const QString* cameraKeys[] = {&state_.CamWlanKey1, &state_.CamWlanKey2, &state_.CamWlanKey3,
+                                   &state_.CamWlanKey4, &state_.CamWlanKey5};
+    return *cameraKeys[k - 1];
+}
+
+// Every key the security mode uses (its box is enabled) is checked; the first one that does not fit
+// is emptied, so the next Next passes it, and the message is shown once. A greyed box is neither
+// checked nor emptied: the user can neither read nor edit it, and the camera keeps its key.
 void FrmWireless1::CmdNext_Click() {
     const int encryption = ComEncryptionMode->ListIndex();
     const int format = ComKeyFormat->ListIndex();
     for (int k = 1; k <= kKeyCount; ++k) {
-        if (keyAccepted(txtWirelessWepKey(k).text(), encryption, format))
+        if (!txtWirelessWepKey(k).isEnabled() || keyAccepted(txtWirelessWepKey(k).text(), encryption, format))
             continue;
         MsgBox(QStringLiteral("Invalid WEP Key."), forms::msgbox::Critical, state_.MsgTitle);
         txtWirelessWepKey(k).setText(QString());

@@ -2,7 +2,8 @@
 // The wireless security page, fourth page of the wizard for a wireless camera: encryption mode, key
 // format, default WEP key, the four WEP keys and the WPA pre-shared key. The wireless network page
 // fills these controls from the camera and enables them by security mode; this page keeps the keys'
-// maximum length in step with the mode and format, and its Next checks every key.
+// maximum length in step with the mode and format, and its Next checks every key the mode uses (the
+// enabled boxes). A greyed key box is left alone: the camera keeps the key it has.
 
 #include "app/WizardState.h"
 #include "forms/ComboBox.h"
@@ -25,6 +26,10 @@ public:
     // Sets the maximum typed length of the five key boxes from the selected encryption mode and key
     // format; a pair without a rule leaves the lengths as they are.
     void ApplyKeyLengthRule();
+
+    // The key Restart writes for box k (1 to 5): the box's text while it is enabled; while the security
+    // mode greys it, the key read from the camera at wizard start, whatever the box holds.
+    QString keyForCamera(int k) const;
 
     forms::ComboBox* ComEncryptionMode;
     forms::ComboBox* ComKeyFormat;

@@ -21,6 +21,7 @@ struct FakeDevice {
     QString gateway = "192.168.0.1";
     int32_t wireless = 0;
     bool answers = true;
+    int32_t loginLockSeconds = 0; // > 0: refuses every login, locked for this long
     std::map<int32_t, QString> items;
 };
 
@@ -32,6 +33,8 @@ struct FakeSegment {
     QString failing;
     // What a search reports beyond its list (CameraAccess::SearchNote), from the next search on.
     QString note;
+    // Addresses other devices hold: AddressInUse says yes for these and for every device's address.
+    QStringList hosts;
 
     camera::CameraAccessFactory factory();
 };
@@ -88,16 +91,29 @@ public:
     void ChangeAccount(const QString& id, const QString&) override {
         segment_.journal << "ChangeAccount " + id;
     }
+    // Any ID and password will do, unless the camera is silent or locked.
     int32_t CheckLogin(const QString& id, const QString&) override {
         segment_.journal << "CheckLogin " + id;
-        return -1;
+        const FakeDevice* target = addressed();
+        refusal_ = !target || !target->answers    ? LoginRefusal::NoAnswer
+                   : target->loginLockSeconds > 0 ? LoginRefusal::LockedOut
+                                                  : LoginRefusal::None;
+        lockSeconds_ = target ? target->loginLockSeconds : 0;
+        return refusal_ == LoginRefusal::None ? -1 : 0;
     }
+    LoginRefusal LastLoginRefusal() const override { return refusal_; }
+    int32_t LoginLockSeconds() const override { return lockSeconds_; }
     void UseLoginInfo(int32_t, const QString&) override {}
     void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) override {
         segment_.journal << QString("SetNetwork %1 %2 %3").arg(ip, mask, gateway);
     }
     void Restart(int32_t, int32_t) override { segment_.journal << "Restart"; }
-    int32_t AddressInUse() override { return 0; }
+    int32_t AddressInUse() override {
+        for (const FakeDevice& d : segment_.devices)
+            if (d.ip == remoteIP_)
+                return -1;
+        return segment_.hosts.contains(remoteIP_) ? -1 : 0;
+    }
 
 private:
     const FakeDevice& device() const { return found_.at(static_cast<std::size_t>(index_)); }
@@ -118,6 +134,8 @@ private:
     int32_t index_ = 0;
     QString remoteIP_, remoteMAC_;
     int32_t connected_ = 0;
+    LoginRefusal refusal_ = LoginRefusal::None;
+    int32_t lockSeconds_ = 0;
 };
 
 inline camera::CameraAccessFactory FakeSegment::factory() {

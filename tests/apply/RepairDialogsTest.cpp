@@ -24,6 +24,7 @@ protected:
     void start(const QString& flags = "0000011101") {
         FakeDevice device = camera(5, "10.0.0.5");
         device.flags = flags;
+        device.gateway = "10.0.0.1";
         segment.devices = {device};
         program = std::make_unique<app::Program>(rec.bundle(segment.factory()), wizard::registerWindows);
         program->start();
@@ -92,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldsCase{"10.0.0.256", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
                       FieldsCase{" 10.0.0.6", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
                       FieldsCase{"10.0.6", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"127.0.0.6", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"10.0.0.255", "255.255.255.0", "10.0.0.1", "IPAddress Is Error", "Text1"},
+                      FieldsCase{"10.0.0.6", "255.255.255.255", "10.0.0.1", "SubnetMask Is Error", "Text2"},
+                      FieldsCase{"10.0.0.6", "255.0.255.0", "10.0.0.1", "SubnetMask Is Error", "Text2"},
+                      FieldsCase{"10.0.0.6", "255.255.255.0", "10.0.1.1", "Gateway Is Error", "Text3"},
+                      FieldsCase{"10.0.0.6", "255.255.255.0", "10.0.0.6", "Gateway Is Error", "Text3"},
                       FieldsCase{"10.0.0.6", "", "10.0.0.1", "SubnetMask Is Error", "Text2"},
                       FieldsCase{"10.0.0.6", "0.0.0.0", "10.0.0.1", "SubnetMask Is Error", "Text2"},
                       FieldsCase{"10.0.0.6", "255.255.300.0", "10.0.0.1", "SubnetMask Is Error", "Text2"},
@@ -168,6 +175,84 @@ TEST_F(RepairTest, PasswordDialogOpensEmptyAgainAfterCancel) {
     settle();
     EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().Text1->text(), "");
     EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().TxtPassWord->text(), "");
+}
+
+// Taken by a device on the network: the address as typed, CR LF, " IP conflict !!"; nothing is sent.
+TEST_F(RepairTest, AnAddressInUseIsAConflict) {
+    start();
+    segment.hosts = {"10.0.0.99"};
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType("10.0.0.99");
+    dialog.CmdOk->click();
+    EXPECT_EQ(messages(), QStringList{"10.0.0.99\r\n IP conflict !!"});
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Text1);
+    EXPECT_EQ(dialog.Text1->selectedText(), "10.0.0.99");
+    EXPECT_TRUE(segment.journal.isEmpty());
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+// A camera that is silent or refuses logins for a while is not said to have refused the password.
+TEST_F(RepairTest, PasswordDialogTellsASilentOrLockedCameraFromAWrongPassword) {
+    struct Case {
+        bool answers;
+        int32_t lockSeconds;
+        QString message;
+    };
+    for (const Case& c : {Case{false, 0,
+                               "The camera did not answer. Check that it is switched on and connected, "
+                               "then try again."},
+                          Case{true, 300,
+                               "The camera refuses logins for 300 seconds after repeated wrong "
+                               "passwords. Try again later."}}) {
+        SCOPED_TRACE(c.message.toStdString());
+        rec.messages->shown.clear();
+        start();
+        segment.devices[0].answers = c.answers;
+        segment.devices[0].loginLockSeconds = c.lockSeconds;
+        program->forms.show(apply::FrmChackPassWord::Name);
+        auto& check = program->forms.form<apply::FrmChackPassWord>();
+        check.Text1->userType("admin");
+        check.TxtPassWord->userType("admin");
+        check.CmdYes->click();
+        settle();
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(rec.messages->shown.at(0).style, forms::msgbox::Critical);
+        EXPECT_EQ(visible(), (QStringList{"FrmChackPassWord", "FrmMain"}));
+        EXPECT_EQ(check.TxtPassWord->text(), "admin");
+        program.reset();
+        settle();
+    }
+}
+
+// While a repair dialog is open the main window stays in sight, greyed, and takes no input: a click on
+// another row cannot change the camera the dialog is about to change.
+TEST_F(RepairTest, TheMainWindowIsHeldBehindEveryRepairDialog) {
+    start();
+    segment.devices.push_back(camera(6, "10.0.0.6"));
+    app::FrmMain& main = program->forms.form<app::FrmMain>();
+    main.CmdReSearch->click();
+    main.List->userClickRow(0);
+    program->forms.show(apply::FrmMessage::Name);
+    for (const char* dialog :
+         {apply::FrmMessage::Name, apply::FrmChackPassWord::Name, apply::FrmChangeIPAddress::Name}) {
+        SCOPED_TRACE(dialog);
+        program->forms.show(dialog);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_FALSE(main.isEnabled());
+        main.List->userClickRow(1);
+        main.CmdWizard->click();
+        main.CmdAbout->click();
+        main.close();
+        EXPECT_EQ(program->state.SelCamMAC, "0.5.93.1.2.5");
+        EXPECT_TRUE(visible().contains("FrmMain"));
+        EXPECT_TRUE(visible().contains(dialog));
+        EXPECT_FALSE(program->forms.ended());
+        program->forms.unload(dialog);
+        settle();
+    }
+    EXPECT_TRUE(main.isEnabled());
+    main.List->userClickRow(1);
+    EXPECT_EQ(program->state.SelCamMAC, "0.5.93.1.2.6");
 }
 
 } // namespace

@@ -156,15 +156,44 @@ TEST_F(ControlsTest, ComboStartsUnselectedAndClicksOnEveryIndexChange) {
     EXPECT_EQ(w().cboClicks, 2);
     EXPECT_THROW(cbo.setListIndex(3), std::out_of_range);
 
-    // Typing into the text part selects nothing and adds nothing.
+    // A drop-down list takes no text of its own: a typed letter picks the item it starts, the arrow
+    // and Home keys move the selection, each change a click; a letter no item starts changes nothing.
+    EXPECT_FALSE(cbo.isEditable());
     cbo.setFocus();
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "Q");
-    QApplication::sendEvent(cbo.lineEdit(), &typed);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(cbo.lineEdit(), &enter);
-    EXPECT_EQ(cbo.ListIndex(), -1);
+    auto press = [&](Qt::Key key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&cbo, &event);
+    };
+    press(Qt::Key_unknown, "W");
+    EXPECT_EQ(cbo.ListIndex(), 1);
+    press(Qt::Key_Down, "");
+    EXPECT_EQ(cbo.ListIndex(), 2);
+    press(Qt::Key_Home, "");
+    EXPECT_EQ(cbo.ListIndex(), 0);
+    press(Qt::Key_unknown, "Z");
+    EXPECT_EQ(cbo.ListIndex(), 0);
     EXPECT_EQ(cbo.ListCount(), 3);
+    EXPECT_EQ(w().cboClicks, 5);
+    // Selecting the text of a focused list would pick its first and last items: nothing is sent.
+    w().selectAll();
+    EXPECT_TRUE(rec.keys->sent.empty());
+    EXPECT_EQ(cbo.ListIndex(), 0);
+}
+
+// A value the list has no item for selects nothing and is kept until an item is chosen.
+TEST_F(ControlsTest, ComboStandsForAnUnlistedValueUntilAnItemIsChosen) {
+    ComboBox& cbo = *w().Cbo;
+    cbo.setListIndex(1);
+    cbo.showUnlisted("7");
+    EXPECT_EQ(cbo.ListIndex(), -1);
+    EXPECT_EQ(cbo.unlistedValue(), "7");
+    EXPECT_EQ(cbo.placeholderText(), "7");
     EXPECT_EQ(w().cboClicks, 2);
+    cbo.userChoose(0);
+    EXPECT_EQ(cbo.unlistedValue(), "");
+    cbo.setListIndex(-1);
+    EXPECT_EQ(cbo.unlistedValue(), "");
+    EXPECT_EQ(cbo.currentText(), "");
 }
 
 TEST_F(ControlsTest, ErrorInAHandlerRaisedFromCodeEndsTheCallingHandler) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace lumen::forms::test {
@@ -113,6 +114,39 @@ TEST_F(FormApplicationTest, CloseBoxRunsTheWindowsOwnWayOut) {
     EXPECT_TRUE(app.visibleForms().isEmpty());
     app.show("FrmSecond"); // nothing appears once the program has ended
     EXPECT_TRUE(app.visibleForms().isEmpty());
+}
+
+TEST_F(FormApplicationTest, AWindowHeldBehindADialogTakesNoInputWhileTheDialogIsVisible) {
+    app.registerForm<FrmHolding>();
+    app.show("FrmFirst");
+    FrmFirst& first = app.form<FrmFirst>();
+    int exits = 0;
+    first.onExit = [&] { ++exits; };
+    app.show("FrmHolding");
+    FrmHolding& dialog = app.form<FrmHolding>();
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_FALSE(first.isEnabled());
+    EXPECT_FALSE(first.CmdExit->isEnabled());
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), first.windowHandle());
+    first.CmdExit->click();
+    first.close();
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(app.visibleForms(), (QStringList{"FrmFirst", "FrmHolding"}));
+
+    // Activating the held window brings the dialog back instead.
+    QApplication::setActiveWindow(&first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(first.activations, 1);
+
+    app.hide("FrmHolding");
+    EXPECT_TRUE(first.isEnabled());
+    app.show("FrmHolding");
+    EXPECT_FALSE(first.isEnabled());
+    app.unload("FrmHolding");
+    EXPECT_TRUE(first.isEnabled());
+    first.close();
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(FormApplicationTest, GuardReportsAnEscapingErrorAndKeepsRunning) {

@@ -39,4 +39,10 @@ struct FrmSecond : CountingForm {
     explicit FrmSecond(FormApplication& app) : CountingForm(app, Name) {}
 };
 
+// A dialog that holds FrmFirst behind it.
+struct FrmHolding : CountingForm {
+    static constexpr const char* Name = "FrmHolding";
+    explicit FrmHolding(FormApplication& app) : CountingForm(app, Name) { holdBehind("FrmFirst"); }
+};
+
 } // namespace lumen::forms::test

@@ -7,6 +7,7 @@ class AddressPageTest : public WizardTest {
 protected:
     void SetUp() override {
         WizardCamera camera = wizardCamera(1, "192.168.0.20");
+        camera.gateway = "192.168.0.1";
         camera.items = {{30, "1"}, {35, "   "}, {36, "192.168.0.2"}};
         segment.cameras = {camera, wizardCamera(2, "192.168.0.30")};
         startWizard();
@@ -26,33 +27,46 @@ TEST_F(AddressPageTest, StartsWithTheCamerasCurrentSettings) {
         EXPECT_EQ(box(name)->maxTypedLength(), 15);
 }
 
-// Each row types one text into one box (the others keep the camera's valid values) and clicks Next.
+// Each row types one text into one box (the others keep the camera's valid values: 192.168.0.20,
+// 255.255.255.0, gateway 192.168.0.1) and clicks Next. The rules themselves are in AddressRulesTest.
 TEST_F(AddressPageTest, EveryFieldFollowsTheAddressRules) {
     struct Case {
         const char* box;
         QString text;
-        QString message; // empty: accepted
-        QString stored = {};
+        QString message;             // empty: accepted
+        QString stored = {};         // the pending value, when not the text itself
+        const char* focus = nullptr; // the box rejected, when not the one typed into
     };
     const QString ip = "IPAddress Is Error", mask = "SubnetMask Is Error", gw = "Gateway Is Error",
                   dns = "DNS Is Error";
     const Case cases[] = {
-        {"TxtIPAddress", "192.168.0.255", ""},
+        {"TxtIPAddress", "192.168.0.254", ""},
+        {"TxtIPAddress", "192.168.0.255", ip}, // the subnet's broadcast address
+        {"TxtIPAddress", "192.168.0.0", ip},   // and its network address
+        {"TxtIPAddress", "127.0.0.1", ip},
+        {"TxtIPAddress", "224.0.0.5", ip},
         {"TxtIPAddress", "192.168.0.256", ip},
         {"TxtIPAddress", "300.1.1.1", ip},
         {"TxtIPAddress", "1.2.3", ip},
         {"TxtIPAddress", "1.2.3.4.5", ip},
         {"TxtIPAddress", "a.b.c.d", ip},
         {"TxtIPAddress", "010.1.1.1", ip},
-        {"TxtIPAddress", "01.1.1.1", ""},
-        {"TxtIPAddress", "00.0.0.0", ""},
+        {"TxtIPAddress", "192.168.00.21", ""},
+        {"TxtIPAddress", "00.0.0.0", ip},
+        // another subnet, with the old gateway outside it
+        {"TxtIPAddress", "10.0.0.5", gw, {}, "TxtGateway"},
         {"TxtIPAddress", "0.0.0.0", ip},
         {"TxtIPAddress", "", ip},
         {"TxtIPAddress", " 10.0.0.5", ip},
         {"TxtIPAddress", "10.0.0.5 ", ip},
-        {"TxtIPAddress", "255.255.255.255", ""},
+        {"TxtIPAddress", "255.255.255.255", ip},
         {"TxtSubnetMask", " 255.255.0.0 ", "", "255.255.0.0"},
-        {"TxtSubnetMask", "255.0.255.0", ""},
+        {"TxtSubnetMask", "255.255.255.128", ""},
+        {"TxtSubnetMask", "255.0.255.0", mask},
+        {"TxtSubnetMask", "255.255.255.255", mask},
+        {"TxtSubnetMask", "255.255.255.254", mask},
+        // the camera's address becomes the network address of a /30, checked after the mask
+        {"TxtSubnetMask", "255.255.255.252", ip, {}, "TxtIPAddress"},
         {"TxtSubnetMask", "0.0.0.0", mask},
         {"TxtSubnetMask", "", mask},
         {"TxtSubnetMask", "  ", mask},
@@ -60,7 +74,9 @@ TEST_F(AddressPageTest, EveryFieldFollowsTheAddressRules) {
         {"TxtSubnetMask", "255.255.255", mask},
         {"TxtGateway", "0.0.0.0", ""},
         {"TxtGateway", "", "", "0.0.0.0"},
-        {"TxtGateway", " 10.0.0.1 ", "", "10.0.0.1"},
+        {"TxtGateway", " 192.168.0.2 ", "", "192.168.0.2"},
+        {"TxtGateway", "10.0.0.1", gw},
+        {"TxtGateway", "192.168.0.20", gw},
         {"TxtGateway", "10.0.0.999", gw},
         {"TxtGateway", "10.0.0", gw},
         {"TxtDNS1", "", "", "0.0.0.0"},
@@ -90,9 +106,10 @@ TEST_F(AddressPageTest, EveryFieldFollowsTheAddressRules) {
             EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
             program->forms.hide("FrmsetLanEnd");
         } else {
+            const char* rejected = c.focus ? c.focus : c.box;
             EXPECT_EQ(newMessages(), QStringList{c.message});
-            EXPECT_EQ(focusName(), c.box);
-            EXPECT_EQ(box(c.box)->selectedText(), box(c.box)->text());
+            EXPECT_EQ(focusName(), rejected);
+            EXPECT_EQ(box(rejected)->selectedText(), box(rejected)->text());
             EXPECT_EQ(state().*pending.at(c.box), before.*pending.at(c.box));
             EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
         }
@@ -109,29 +126,39 @@ TEST_F(AddressPageTest, AnEmptyGatewayIsFilledEvenWhenALaterFieldFails) {
     EXPECT_EQ(state().NewGateway, "192.168.0.1");
 }
 
-TEST_F(AddressPageTest, AnotherListedCamerasAddressIsAConflict) {
-    address().TxtIPAddress->userType("192.168.0.30");
-    address().CmdNext->click();
-    EXPECT_EQ(newMessages(), QStringList{"192.168.0.30\r\n IP conflict !!"});
-    EXPECT_EQ(focusName(), "TxtIPAddress");
-    EXPECT_EQ(address().TxtIPAddress->selectedText(), "192.168.0.30");
-    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
-    EXPECT_EQ(state().NewIPAddress, "192.168.0.20");
-    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+// A changed address is a conflict when another listed camera has it (no probe needed) or when a device
+// on the network answers at it.
+TEST_F(AddressPageTest, AnAddressInUseIsAConflict) {
+    segment.hosts = {"192.168.0.99"};
+    for (const QString taken : {"192.168.0.30", "192.168.0.99"}) {
+        SCOPED_TRACE(taken.toStdString());
+        address().TxtIPAddress->userType(taken);
+        address().CmdNext->click();
+        EXPECT_EQ(newMessages(), QStringList{taken + "\r\n IP conflict !!"});
+        EXPECT_EQ(focusName(), "TxtIPAddress");
+        EXPECT_EQ(address().TxtIPAddress->selectedText(), taken);
+        EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+        EXPECT_EQ(state().NewIPAddress, "192.168.0.20");
+        EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    }
+    EXPECT_EQ(segment.probes, QStringList{"192.168.0.99"});
 
-    // An address nobody listed passes, and so does the camera's own.
+    // A free address passes.
     address().TxtIPAddress->userType("192.168.0.31");
     address().CmdNext->click();
     EXPECT_TRUE(newMessages().isEmpty());
     EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+    EXPECT_EQ(segment.probes, (QStringList{"192.168.0.99", "192.168.0.31"}));
 }
 
 TEST_F(AddressPageTest, KeepingTheCurrentAddressSkipsTheConflictTest) {
     // Both rows carry the address: the wizard start let the camera through before the list changed.
+    // The camera itself answers at it, so a probe would call it taken.
     main().List->setCellText(1, 1, "192.168.0.20 ");
     address().CmdNext->click();
     EXPECT_TRUE(newMessages().isEmpty());
     EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+    EXPECT_TRUE(segment.probes.isEmpty());
 }
 
 TEST_F(AddressPageTest, TheBoxesKeepWhatWasTypedAcrossBack) {

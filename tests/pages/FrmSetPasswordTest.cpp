@@ -99,6 +99,66 @@ TEST_F(AccountPageTest, ACameraThatHasGoneIsReportedAndTheLoginIsNotTakenUncheck
     EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
 }
 
+// A device left out of the list shares the selected camera's address and answers the search first:
+// only the selected camera (by its MAC) is asked, and when it has gone the other one is not asked
+// in its place.
+TEST_F(AccountPageTest, OnlyTheSelectedCameraChecksTheLogin) {
+    WizardCamera other = wizardCamera(9, "10.0.0.1");
+    other.model = "Q271-B";
+    other.password = "other";
+    segment.cameras.insert(segment.cameras.begin(), other);
+    startWizard();
+    newRequests();
+    login("admin", "other");
+    EXPECT_EQ(newMessages(),
+              QStringList{"Admin ID or Password Error . Please Re-Enter The Correct Admin ID or "
+                          "Password again !"});
+    login("admin", "admin");
+    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(state().SelCamLoginInfo, "login-0.5.93.1.2.1");
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+
+    address().CmdBack->click();
+    segment.cameras[1].present = false;
+    newRequests();
+    login("admin", "other");
+    EXPECT_EQ(newMessages(),
+              QStringList{"The camera was not found at its address 10.0.0.1. Click Back, search "
+                          "for cameras again and start the wizard once more."});
+    EXPECT_FALSE(contacted());
+}
+
+// Only a refused ID or password is called a wrong one: a camera that does not answer, or that refuses
+// every login for a while, says so; the boxes keep their texts and the focused text is selected.
+TEST_F(AccountPageTest, ASilentOrLockedCameraIsNotReportedAsAWrongPassword) {
+    struct Case {
+        std::function<void(WizardCamera&)> make;
+        QString message;
+    };
+    const Case cases[] = {
+        {[](WizardCamera& c) { c.answers = false; },
+         "The camera did not answer. Check that it is switched on and connected, then try again."},
+        {[](WizardCamera& c) { c.loginLockSeconds = 45; },
+         "The camera refuses logins for 45 seconds after repeated wrong passwords. Try again later."},
+    };
+    startWizard();
+    for (const Case& c : cases) {
+        WizardCamera& camera = segment.cameras[0];
+        const WizardCamera healthy = camera;
+        c.make(camera);
+        login("admin", "admin");
+        EXPECT_EQ(newMessages(), QStringList{c.message});
+        EXPECT_EQ(rec.messages->shown.back().style, forms::msgbox::Critical);
+        EXPECT_EQ(rec.messages->shown.back().title, "KRV-612 Series Camera");
+        EXPECT_EQ(account().TxtOldPassword->text(), "admin");
+        EXPECT_EQ(focusName(), "TxtOldPassword");
+        EXPECT_EQ(account().TxtOldPassword->selectedText(), "admin");
+        EXPECT_EQ(state().AdminID, "");
+        EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+        camera = healthy;
+    }
+}
+
 TEST_F(AccountPageTest, AnAcceptedLoginIsStoredAsTypedAndLeadsToTheAddressPage) {
     segment.cameras[0].adminId = " root";
     startWizard();

@@ -40,6 +40,7 @@ protected:
         s.CamWlanMode = 2;
         s.CamWlanESSID = "office";
         s.CamWlanChannel = 6;
+        s.CamWlanChannelText = "6";
         s.CamWlanAuth = "0";
         s.CamWlanSecurity = "1";
         s.CamWlanEncryption = "1";

@@ -130,8 +130,9 @@ TEST_F(WirelessTest, OptionPairsAndListsFromCameraValues) {
     EXPECT_EQ(security().txtWirelessWepKey(1).passwordChar(), QChar('*'));
 }
 
-// Values the lists do not hold, or texts that are not numbers: the program goes on, a list shows no
-// item rather than a setting the camera does not have, and an option pair takes its "other" side.
+// Values the lists do not hold, or texts that are not numbers: the program goes on, a list selects no
+// item rather than a setting the camera does not have (and stands for the camera's own text, which an
+// untouched Restart writes back), and an option pair takes its "other" side.
 struct OddValue {
     const char* what;
     std::function<void(app::WizardState&)> set;
@@ -167,16 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
                                [](auto& n, auto&) { return n.CboChannel->ListIndex() == 0; }},
                       OddValue{"channel 11", [](auto& s) { s.CamWlanChannel = 11; },
                                [](auto& n, auto&) { return n.CboChannel->ListIndex() == 11; }},
-                      OddValue{"channel 13", [](auto& s) { s.CamWlanChannel = 13; },
-                               [](auto& n, auto&) { return n.CboChannel->ListIndex() == -1; }},
-                      OddValue{"channel unreadable", [](auto& s) { s.CamWlanChannel = -1; },
-                               [](auto& n, auto&) { return n.CboChannel->ListIndex() == -1; }},
+                      OddValue{"channel 13",
+                               [](auto& s) {
+                                   s.CamWlanChannel = 13;
+                                   s.CamWlanChannelText = "13";
+                               },
+                               [](auto& n, auto&) {
+                                   return n.CboChannel->ListIndex() == -1 &&
+                                          n.CboChannel->unlistedValue() == "13";
+                               }},
+                      OddValue{"channel unreadable",
+                               [](auto& s) {
+                                   s.CamWlanChannel = -1;
+                                   s.CamWlanChannelText = "a";
+                               },
+                               [](auto& n, auto&) {
+                                   return n.CboChannel->ListIndex() == -1 &&
+                                          n.CboChannel->unlistedValue() == "a";
+                               }},
+                      OddValue{"security 3", [](auto& s) { s.CamWlanSecurity = "3"; },
+                               [](auto& n, auto&) { return n.ComSecurityMode->unlistedValue() == "3"; }},
                       OddValue{"encryption 4", [](auto& s) { s.CamWlanEncryption = "4"; },
-                               [](auto&, auto& p) { return p.ComEncryptionMode->ListIndex() == -1; }},
+                               [](auto&, auto& p) {
+                                   return p.ComEncryptionMode->ListIndex() == -1 &&
+                                          p.ComEncryptionMode->unlistedValue() == "4";
+                               }},
                       OddValue{"encryption text", [](auto& s) { s.CamWlanEncryption = "wep"; },
                                [](auto&, auto& p) { return p.ComEncryptionMode->ListIndex() == -1; }},
                       OddValue{"format 2", [](auto& s) { s.CamWlanKeyFormat = "2"; },
-                               [](auto&, auto& p) { return p.ComKeyFormat->ListIndex() == -1; }},
+                               [](auto&, auto& p) {
+                                   return p.ComKeyFormat->ListIndex() == -1 &&
+                                          p.ComKeyFormat->unlistedValue() == "2";
+                               }},
                       OddValue{"format empty", [](auto& s) { s.CamWlanKeyFormat = ""; },
                                [](auto&, auto& p) { return p.ComKeyFormat->ListIndex() == -1; }},
                       OddValue{"default key empty", [](auto& s) { s.CamWlanDefaultKey = ""; },
@@ -186,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OddValue{"default key 4", [](auto& s) { s.CamWlanDefaultKey = "4"; },
                                [](auto&, auto& p) { return p.ComDefaultKey->ListIndex() == 3; }},
                       OddValue{"default key 0", [](auto& s) { s.CamWlanDefaultKey = "0"; },
-                               [](auto&, auto& p) { return p.ComDefaultKey->ListIndex() == -1; }},
+                               [](auto&, auto& p) {
+                                   return p.ComDefaultKey->ListIndex() == -1 &&
+                                          p.ComDefaultKey->unlistedValue() == "0";
+                               }},
                       OddValue{"default key 5", [](auto& s) { s.CamWlanDefaultKey = "5"; },
                                [](auto&, auto& p) { return p.ComDefaultKey->ListIndex() == -1; }},
                       OddValue{"default key text", [](auto& s) { s.CamWlanDefaultKey = "Key_2"; },

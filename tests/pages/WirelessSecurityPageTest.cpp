@@ -29,7 +29,7 @@ struct KeyCase {
 
 class KeyCheck : public WirelessSecurityTest, public ::testing::WithParamInterface<KeyCase> {};
 
-// The key goes into box 3 (a disabled box under WEP is checked all the same when it is box 5).
+// The key goes into box 3, which the camera's security mode (WEP) enables.
 TEST_P(KeyCheck, Next) {
     const KeyCase c = GetParam();
     pages::FrmWireless1& sec = page(c.encryption, c.format, {"", "", c.key, "", ""});
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyCheck,
     ::testing::Values(
         KeyCase{"hex64_10", 1, 0, "0123456789", true}, KeyCase{"hex64_9", 1, 0, "012345678", false},
-        KeyCase{"hex64_G_underscore", 1, 0, "ABCDEFG_9z", true},
+        KeyCase{"hex64_hex_digits", 1, 0, "09afAF19bE", true}, KeyCase{"hex64_G", 1, 0, "012345678G", false},
+        KeyCase{"hex64_underscore", 1, 0, "01234567_9", false}, KeyCase{"hex64_z", 1, 0, "ABCDEF012z", false},
         KeyCase{"hex64_space", 1, 0, "01234 6789", false}, KeyCase{"hex64_hyphen", 1, 0, "01234-6789", false},
         KeyCase{"ascii128_13", 2, 1, "abcdefghijk m", true}, KeyCase{"ascii128_5", 2, 1, "abcde", false},
         KeyCase{"ascii128_26", 2, 1, QString(26, 'a'), false},
@@ -109,6 +110,19 @@ TEST_F(WirelessSecurityTest, KeyLengthFollowsTheLists) {
     sec.CmdNext->click();
     EXPECT_EQ(messages(), QStringList{"Invalid WEP Key."});
     EXPECT_EQ(sec.txtWirelessWepKey(1).text(), "");
+}
+
+// Under WEP the pre-shared key box is greyed: a key in it that fits no rule is neither checked nor
+// emptied, as under None or WPA_PSK the greyed WEP key boxes are not.
+TEST_F(WirelessSecurityTest, AGreyedKeyBoxIsLeftAlone) {
+    pages::FrmWireless1& sec = page(1, 0, {"0123456789", "", "", "", "no rule fits"});
+    ASSERT_FALSE(sec.txtWirelessWepKey(5).isEnabled());
+    sec.CmdNext->click();
+    EXPECT_TRUE(rec.messages->shown.empty());
+    EXPECT_EQ(visible(), QStringList{"FrmSetupEnd"});
+    EXPECT_EQ(sec.txtWirelessWepKey(5).text(), "no rule fits");
+    EXPECT_EQ(sec.keyForCamera(5), state().CamWlanKey5);
+    EXPECT_EQ(sec.keyForCamera(1), "0123456789");
 }
 
 TEST_F(WirelessSecurityTest, BackShowsTheNetworkPage) {

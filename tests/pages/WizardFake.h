@@ -24,12 +24,14 @@ struct WizardCamera {
     QString ip;
     QString mask = "255.255.255.0";
     QString gateway = "192.168.0.1";
+    QString model = "KRV-612"; // "Q271" in it: found by a search, left out of the list
     int32_t wireless = 0;
     QString adminId = "admin";
     QString password = "admin";
     QString pendingId, pendingPassword; // an account change, taken on at the restart request
     bool present = true;                // false: answers nothing, not even a search
     bool answers = true;                // false: found by a search, answers no request
+    int32_t loginLockSeconds = 0;       // > 0: refuses every login, locked for this long
     std::map<int32_t, QString> items{{30, "1"}, {35, "192.168.0.1"}, {36, "0.0.0.0"}};
 };
 
@@ -40,6 +42,9 @@ struct WizardSegment {
     QString refused;
     // After this many more set-items, the cameras stop answering (-1: never).
     int answeredWrites = -1;
+    // Addresses other devices hold, and every address asked about by AddressInUse, in order.
+    QStringList hosts;
+    QStringList probes;
 
     camera::CameraAccessFactory factory();
     WizardCamera* byMac(const QString& mac) {
@@ -66,8 +71,8 @@ public:
     QString DeviceIP() const override { return device().ip; }
     QString DeviceSubnetMask() const override { return device().mask; }
     QString DeviceGateway() const override { return device().gateway; }
-    QString DeviceModel() const override { return "KRV-612"; }
-    QString DeviceCaption() const override { return "KRV-612"; }
+    QString DeviceModel() const override { return device().model; }
+    QString DeviceCaption() const override { return device().model; }
     int16_t DeviceLoginParam() const override { return static_cast<int16_t>(index_ + 1); }
     QString DeviceFlags() const override { return "0000011101"; }
     QString LoginInfo(int32_t loginParam) const override { return "login-" + found_.at(loginParam - 1).mac; }
@@ -136,12 +141,29 @@ public:
     int32_t CheckLogin(const QString& id, const QString& password) override {
         note("CheckLogin " + id);
         const WizardCamera* target = addressed();
-        return target && target->adminId == id && target->password == password ? -1 : 0;
+        lockSeconds_ = target ? target->loginLockSeconds : 0;
+        if (!target)
+            refusal_ = LoginRefusal::NoAnswer;
+        else if (target->loginLockSeconds > 0)
+            refusal_ = LoginRefusal::LockedOut;
+        else if (target->adminId != id || target->password != password)
+            refusal_ = LoginRefusal::WrongAccount;
+        else
+            refusal_ = LoginRefusal::None;
+        return refusal_ == LoginRefusal::None ? -1 : 0;
     }
+    LoginRefusal LastLoginRefusal() const override { return refusal_; }
+    int32_t LoginLockSeconds() const override { return lockSeconds_; }
     void UseLoginInfo(int32_t, const QString& info) override { loginInfo_ = info; }
     void SetNetwork(const QString&, const QString&, const QString&) override {}
     void Restart(int32_t, int32_t) override {}
-    int32_t AddressInUse() override { return 0; }
+    int32_t AddressInUse() override {
+        segment_.probes << remoteIP_;
+        for (const WizardCamera& c : segment_.cameras)
+            if (c.present && c.ip == remoteIP_)
+                return -1;
+        return segment_.hosts.contains(remoteIP_) ? -1 : 0;
+    }
 
     QString loginInfo() const { return loginInfo_; }
 
@@ -166,6 +188,8 @@ private:
     int32_t index_ = 0;
     QString remoteIP_, remoteMAC_, loginId_, loginPassword_, loginInfo_;
     int32_t connected_ = 0;
+    LoginRefusal refusal_ = LoginRefusal::None;
+    int32_t lockSeconds_ = 0;
 };
 
 inline camera::CameraAccessFactory WizardSegment::factory() {

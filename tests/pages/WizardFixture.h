@@ -23,10 +23,12 @@ struct RepairPromptStub final : forms::Form {
     void CloseBox_Click() override { app().unload(Name); }
 };
 
+// A camera at ip in a /24, its gateway at .254 of the same subnet.
 inline WizardCamera wizardCamera(int n, const QString& ip) {
     WizardCamera c;
     c.mac = QString("0.5.93.1.2.%1").arg(n);
     c.ip = ip;
+    c.gateway = ip.section('.', 0, 2) + ".254";
     return c;
 }
 

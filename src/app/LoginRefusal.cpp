@@ -1,0 +1,24 @@
+#include "app/LoginRefusal.h"
+
+#include <QCoreApplication>
+
+namespace lumen::app {
+
+QString loginRefusalText(const camera::CameraAccess& camera, const QString& wrongAccount) {
+    using Refusal = camera::CameraAccess::LoginRefusal;
+    switch (camera.LastLoginRefusal()) {
+    case Refusal::NoAnswer:
+        return QCoreApplication::translate("LoginRefusal", "The camera did not answer. Check that it is "
+                                                           "switched on and connected, then try again.");
+    case Refusal::LockedOut:
+        return QCoreApplication::translate("LoginRefusal", "The camera refuses logins for %1 seconds after "
+                                                           "repeated wrong passwords. Try again later.")
+            .arg(camera.LoginLockSeconds());
+    case Refusal::None:
+    case Refusal::WrongAccount:
+        break;
+    }
+    return wrongAccount;
+}
+
+} // namespace lumen::app
