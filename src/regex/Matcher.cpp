@@ -11,11 +11,11 @@ constexpr char16_t kLineFeed = 10;
 } // namespace
 
 Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
-                 SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
+                 SubMatchTable& subMatches, const WordSets& words,
                  std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter)
     : graph_(graph), text_(text), ignoreCase_((options & 1) != 0), singleLine_((options & 2) != 0),
       multiline_((options & 4) != 0), variant_(PatternGraph::variantOf(ignoreCase_, singleLine_)),
-      groupCount_(groupCount), subMatches_(subMatches), depth_(recursionDepth),
+      groupCount_(groupCount), subMatches_(subMatches),
       wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail), memo_(memo),
       rememberAfter_(rememberAfter) {
     memo_.reset(graph_.hasBackReferences());
@@ -45,10 +45,9 @@ void Matcher::raiseDepthExceeded() {
 // a quantifier, group or alternation) run in this loop rather than as nested calls; when the chain
 // ends, depth and captures unwind exactly as the nested levels would have: depth back to the entry
 // value, and on failure the captures as the first level saved them.
-// Changes `pos` only when it succeeds.
-bool Matcher::doRegExpr(size_t& pos, NodeId id) {
-    if (!remembering_ && ++chainsStarted_ <= rememberAfter_)
-        return walkChain(pos, id);
+// Changes `pos` only when it succeeds. Once `rememberAfter_` walks have started, failures are
+// remembered and answered again without walking (doRegExpr in Matcher.h).
+bool Matcher::rememberedWalk(size_t& pos, NodeId id) {
     remembering_ = true;
     const int reach = memo_.find(id, pos, subMatches_, groupCount_);
     if (reach >= 0) {
@@ -56,9 +55,9 @@ bool Matcher::doRegExpr(size_t& pos, NodeId id) {
             raiseDepthExceeded(); // the walk would reach the limit; nothing else can happen first
         return false;
     }
-    const int16_t outerHighWater = highWater_;
+    const int outerHighWater = highWater_;
     highWater_ = depth_;
-    const int16_t entryDepth = depth_;
+    const int entryDepth = depth_;
     const size_t start = pos;
     const bool matched = walkChain(pos, id);
     if (!matched) // the captures are back as they were on entry
@@ -69,7 +68,7 @@ bool Matcher::doRegExpr(size_t& pos, NodeId id) {
 }
 
 bool Matcher::walkChain(size_t& pos, NodeId id) {
-    const int16_t entryDepth = depth_;
+    const int entryDepth = depth_;
     const size_t mark = trail_.size();
     size_t at = pos;
     bool matched = false;
@@ -80,58 +79,68 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
         }
         enterLevel();
         const Node& n = graph_.node(id); // used only before anything else is parsed
-        if (n.kind == NodeKind::Atom) {
+        const NodeId rest = n.rest;
+        switch (n.kind) {
+        case NodeKind::Atom:
             if (!matchAtom(at, n))
-                break;
-            id = n.rest;
-        } else if (n.kind == NodeKind::Bracket) {
+                goto settled;
+            id = rest;
+            continue;
+        case NodeKind::Bracket: {
             const int taken = graph_.bracket(n, ignoreCase_).match(text_.substr(at));
             if (taken == 0)
-                break;
+                goto settled;
             at += static_cast<size_t>(taken);
-            id = n.rest;
-        } else if (n.kind == NodeKind::Marker) {
+            id = rest;
+            continue;
+        }
+        case NodeKind::Marker:
             passMarker(n.value, at);
-            id = n.rest;
-        } else if (n.kind == NodeKind::Repeat) {
-            const NodeId rest = n.rest;
+            id = rest;
+            continue;
+        case NodeKind::Repeat: {
             const Outcome outcome = repeat(at, n);
             if (outcome != Outcome::Continue) {
                 matched = outcome == Outcome::Matched;
-                break;
+                goto settled;
             }
             id = rest;
-        } else if (n.kind == NodeKind::LookAhead || n.kind == NodeKind::NegativeLookAhead) {
+            continue;
+        }
+        case NodeKind::LookAhead:
+        case NodeKind::NegativeLookAhead: {
             const bool positive = n.kind == NodeKind::LookAhead;
-            const NodeId rest = n.rest;
             size_t probe = at;
             if (doRegExpr(probe, n.first) != positive)
-                break;
+                goto settled;
             id = rest; // a look-ahead consumes nothing
-        } else if (n.kind == NodeKind::Attempts || n.kind == NodeKind::Split) {
+            continue;
+        }
+        case NodeKind::Attempts:
+        case NodeKind::Split: {
             // Every attempt but the last runs nested on a copy of the position; the last one is this
             // level's tail, so it continues the chain (its failure is this level's failure).
             const Node branching = n;
             const uint32_t count = branching.kind == NodeKind::Split ? 2 : branching.count;
-            bool done = false;
             for (uint32_t i = 0; i + 1 < count; ++i) {
                 size_t attempt = at;
                 if (doRegExpr(attempt, branching.kind == NodeKind::Split ? branching.first
                                                                          : graph_.attempt(branching, i))) {
                     at = attempt;
-                    matched = done = true;
-                    break;
+                    matched = true;
+                    goto settled;
                 }
             }
-            if (done)
-                break;
             id = branching.kind == NodeKind::Split ? branching.rest : graph_.attempt(branching, count - 1);
-        } else {
-            if (n.kind == NodeKind::Fault)
-                throw graph_.fault(n);
-            break;
+            continue;
+        }
+        case NodeKind::Fault:
+            throw graph_.fault(n);
+        default:
+            goto settled;
         }
     }
+settled:
     depth_ = entryDepth;
     if (matched) {
         pos = at;
@@ -154,7 +163,7 @@ void Matcher::passMarker(int group, size_t pos) {
     SubMatch& s = subMatches_[group];
     trail_.emplace_back(group, s);
     if (s.openDepth == 0 || s.complete == -1) {
-        s.openDepth = depth_;
+        s.openDepth = static_cast<int16_t>(depth_);
         s.complete = 0;
         s.start = static_cast<int32_t>(pos + 1);
     } else {

@@ -36,14 +36,19 @@ struct WordSets {
 class Matcher {
 public:
     Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
-            SubMatchTable& subMatches, int16_t& recursionDepth, const WordSets& words,
-            std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter);
+            SubMatchTable& subMatches, const WordSets& words, std::vector<std::pair<int, SubMatch>>& trail,
+            FailureMemo& memo, uint64_t rememberAfter);
 
     // Tries the pattern at positions 1, 2, ... length + 1; on success sets the 1-based bounds.
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
 
 private:
-    bool doRegExpr(size_t& pos, NodeId id);
+    bool doRegExpr(size_t& pos, NodeId id) {
+        if (!remembering_ && ++chainsStarted_ <= rememberAfter_)
+            return walkChain(pos, id);
+        return rememberedWalk(pos, id);
+    }
+    bool rememberedWalk(size_t& pos, NodeId id);
     size_t stepOver(size_t at, const Node& step);
     // Counts one more matcher level and refuses the 1001st.
     void enterLevel() {
@@ -56,8 +61,12 @@ private:
     void reachLevel(int64_t level) {
         if (level > kMaxRecursionDepth)
             raiseDepthExceeded();
+        noteLevel(level);
+    }
+    // A level known to lie within the limit.
+    void noteLevel(int64_t level) {
         if (level > highWater_)
-            highWater_ = static_cast<int16_t>(level);
+            highWater_ = static_cast<int>(level);
     }
 
     // RepeatLoop.cpp: the Repeat nodes. A repetition settles the chain (Matched, Failed) or hands
@@ -65,10 +74,12 @@ private:
     enum class Outcome : uint8_t { Matched, Failed, Continue };
     struct Copies;
     Outcome repeat(size_t& at, const Node& n);
+    bool withinLimit(size_t at, const Copies& copies) const;
+    Outcome repeatNearLimit(size_t& at, const Copies& copies);
     Outcome takeMostCopies(size_t& at, size_t from, const Copies& copies);
     Outcome takeFewestCopies(size_t& at, size_t from, const Copies& copies);
+    Outcome tryRests(size_t& at, size_t from, size_t taken, const Copies& copies);
     size_t takeCopies(size_t at, size_t most, const Copies& copies);
-    bool restRefuses(size_t at, const Copies& copies) const;
     bool walkChain(size_t& pos, NodeId id);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
@@ -86,7 +97,7 @@ private:
     int variant_; // of the repetitions' character tables
     int groupCount_;
     SubMatchTable& subMatches_;
-    int16_t& depth_;
+    int depth_ = 0; // the current matcher level
     const BracketSet& wordSet_;
     // Capture changes in order, undone back to a level's mark when that level fails.
     std::vector<std::pair<int, SubMatch>>& trail_;
@@ -94,7 +105,7 @@ private:
     uint64_t rememberAfter_;
     uint64_t chainsStarted_ = 0;
     bool remembering_ = false;
-    int16_t highWater_ = 0; // deepest level reached since the innermost remembered walk began
+    int highWater_ = 0; // deepest level reached since the innermost remembered walk began
 };
 
 } // namespace lumen::regex

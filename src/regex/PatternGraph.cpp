@@ -45,17 +45,26 @@ NodeId PatternGraph::fresh(std::u16string text) {
     if (text.empty())
         return kEmpty;
     footprint_ += text.size();
-    buffers_.push_back(Buffer{std::move(text)});
+    const size_t lastBar = text.rfind(u'|');
+    buffers_.push_back(Buffer{std::move(text), std::u16string::npos, kEmpty, lastBar});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
-NodeId PatternGraph::concat(std::u16string prefix, NodeId tail) {
+NodeId PatternGraph::concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar) {
     if (prefix.empty())
         return tail;
-    const size_t tailFrom = prefix.size();
-    prefix.append(textOf(nodes_[tail]));
-    footprint_ += prefix.size();
-    buffers_.push_back(Buffer{std::move(prefix), tailFrom, tail});
+    const Node& t = nodes_[tail];
+    const std::u16string_view tailText = textOf(t);
+    std::u16string text;
+    text.reserve(prefix.size() + tailText.size());
+    text.append(prefix).append(tailText);
+    size_t lastBar = std::u16string::npos;
+    if (mayHoldAlternatives(t))
+        lastBar = prefix.size() + (buffers_[t.buffer].lastBar - t.offset);
+    else if (prefixMayHoldBar)
+        lastBar = prefix.rfind(u'|');
+    footprint_ += text.size();
+    buffers_.push_back(Buffer{std::move(text), prefix.size(), tail, lastBar});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
@@ -95,7 +104,7 @@ void PatternGraph::setRepeat(NodeId id, NodeId step, NodeId rest, const RepeatSh
     n.first = step;
     n.rest = rest;
     n.index = static_cast<uint32_t>(repeats_.size());
-    RepeatEntry& entry = repeats_.emplace_back();
+    RepeatEntry& entry = *repeats_.emplace_back(std::make_unique<RepeatEntry>());
     entry.shape = shape;
     entry.step = nodes_[step];
     entry.rest = rest;
@@ -120,8 +129,8 @@ const CharTable& PatternGraph::buildRestTable(RepeatEntry& e, int variant) {
     if (e.rest != kEmpty) {
         // Parsed here rather than at its first try, which changes nothing.
         Node first = node(e.rest);
-        if (first.kind == NodeKind::Repeat && repeats_[first.index].shape.mandatory > 0)
-            first = repeats_[first.index].step;
+        if (first.kind == NodeKind::Repeat && repeats_[first.index]->shape.mandatory > 0)
+            first = repeats_[first.index]->step;
         if (first.kind == NodeKind::Bracket ||
             (first.kind == NodeKind::Atom &&
              (first.atom == AtomKind::Literal || first.atom == AtomKind::Dot)))
@@ -134,7 +143,8 @@ const CharTable& PatternGraph::buildRestTable(RepeatEntry& e, int variant) {
 void PatternGraph::parse(NodeId id) {
     // Copy the view's coordinates: creating nodes below may grow the containers.
     const std::u16string_view text = textOf(nodes_[id]);
-    const size_t split = findAlternativeSplit(text);
+    const size_t split =
+        mayHoldAlternatives(nodes_[id]) ? findAlternativeSplit(text) : std::u16string_view::npos;
     if (split != std::u16string_view::npos) {
         const NodeId first = fresh(std::u16string(text.substr(0, split)));
         const NodeId remainder = suffix(id, split + 1);
@@ -179,11 +189,13 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
             close = inner.back();
             inner = inner.size() >= 2 ? inner.substr(1, inner.size() - 2) : std::u16string_view{};
         }
+        const bool barInside = mayHoldAlternatives(nodes_[id]);
         std::vector<NodeId> alternatives;
+        std::u16string alternativeText;
         for (;;) {
-            const size_t bar = findAlternativeSplit(inner);
-            const std::u16string_view alternative = inner.substr(0, bar);
-            alternatives.push_back(concat(open + std::u16string(alternative) + close, rest));
+            const size_t bar = barInside ? findAlternativeSplit(inner) : std::u16string_view::npos;
+            alternativeText.assign(open).append(inner.substr(0, bar)).append(close);
+            alternatives.push_back(concat(alternativeText, rest, barInside));
             if (bar == std::u16string_view::npos)
                 break;
             inner = inner.substr(bar + 1);

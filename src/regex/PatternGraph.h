@@ -89,7 +89,7 @@ public:
         return set ? *set : buildBracket(n, ignoreCase);
     }
 
-    // A Repeat node's token and shape. Entries never move, so a reference stays valid while parsing.
+    // A Repeat node's token and shape. An entry never moves, so a reference stays valid while parsing.
     struct RepeatEntry {
         RepeatShape shape;
         Node step; // the token's node
@@ -101,15 +101,15 @@ public:
     static int variantOf(bool ignoreCase, bool singleLine) {
         return (ignoreCase ? 1 : 0) + (singleLine ? 2 : 0);
     }
-    const RepeatEntry& repeat(uint32_t index) const { return repeats_[index]; }
+    const RepeatEntry& repeat(uint32_t index) const { return *repeats_[index]; }
     const CharTable& stepTable(uint32_t index, int variant) {
-        const auto& table = repeats_[index].steps[variant];
-        return table ? *table : buildStepTable(repeats_[index], variant);
+        const auto& table = repeats_[index]->steps[variant];
+        return table ? *table : buildStepTable(*repeats_[index], variant);
     }
     // The characters the rest's first node certainly refuses.
     const CharTable& restTable(uint32_t index, int variant) {
-        const auto& table = repeats_[index].refusals[variant];
-        return table ? *table : buildRestTable(repeats_[index], variant);
+        const auto& table = repeats_[index]->refusals[variant];
+        return table ? *table : buildRestTable(*repeats_[index], variant);
     }
 
     // Whether the pattern may hold a back-reference ("\1" to "\9"), so captures can decide a match.
@@ -123,6 +123,7 @@ private:
         std::u16string text;
         size_t tailFrom = std::u16string::npos; // from here on the text is that of node `tail`
         NodeId tail = kEmpty;
+        size_t lastBar = std::u16string::npos; // the last "|" anywhere in the text
     };
     struct BracketEntry {
         std::u16string expression;
@@ -131,10 +132,15 @@ private:
     };
 
     std::u16string_view textOf(const Node& n) const;
+    // Whether the node's text holds a "|" at all; without one there is no alternative to split off.
+    bool mayHoldAlternatives(const Node& n) const {
+        const size_t lastBar = buffers_[n.buffer].lastBar;
+        return lastBar != std::u16string::npos && lastBar >= n.offset;
+    }
     NodeId nodeAt(uint32_t buffer, size_t offset);
     NodeId suffix(NodeId id, size_t skip);
     NodeId fresh(std::u16string text);
-    NodeId concat(std::u16string prefix, NodeId tail);
+    NodeId concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar = true);
     void parse(NodeId id);
     void parseToken(NodeId id, std::u16string_view text);
     void parseQuantified(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
@@ -156,7 +162,7 @@ private:
     std::vector<NodeId> pool_;
     std::vector<PatternFault> faults_;
     std::vector<BracketEntry> brackets_;
-    std::deque<RepeatEntry> repeats_;
+    std::vector<std::unique_ptr<RepeatEntry>> repeats_;
     NodeId root_ = kEmpty;
     size_t footprint_ = 0;
     int eagerParses_ = 0;

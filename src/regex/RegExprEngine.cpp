@@ -15,7 +15,6 @@ struct EngineState {
     int32_t matchOptions = 0;
     int16_t subMatchCount = 0;
     SubMatchTable subMatches{};
-    int16_t recursionDepth = 0;
     WordSets words;
     std::vector<std::pair<int, SubMatch>> trail; // kept between calls for its capacity
     FailureMemo memo;
@@ -58,7 +57,6 @@ int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string&
     s.matchStart = 0;
     s.matchEnd = 0;
     s.clearMatches();
-    s.recursionDepth = 0;
     s.matchOptions = options;
     s.searchText = text;
 
@@ -67,8 +65,8 @@ int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string&
         if (compiled.fault)
             throw *compiled.fault;
         s.subMatchCount = static_cast<int16_t>(compiled.groupCount);
-        Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches,
-                        s.recursionDepth, s.words, s.trail, s.memo, rememberFailuresAfter_);
+        Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches, s.words,
+                        s.trail, s.memo, rememberFailuresAfter_);
         const bool found = matcher.searchLeftmost(s.matchStart, s.matchEnd);
         cache_->trim();
         s.lastMatchFound = found ? -1 : 0;

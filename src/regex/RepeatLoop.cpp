@@ -17,52 +17,87 @@ struct Matcher::Copies {
 
 Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
     const uint32_t index = n.index;
-    const Copies copies{graph_.repeat(index), graph_.stepTable(index, variant_), index, depth_};
-    const uint32_t mandatory = copies.entry.shape.mandatory;
+    const Copies c{graph_.repeat(index), graph_.stepTable(index, variant_), index, depth_};
+    const RepeatShape& shape = c.entry.shape;
+    if (shape.lazy || !withinLimit(at, c))
+        return repeatNearLimit(at, c);
+    // Greedy, and every copy the text could give lies within the limit: one run takes them all.
+    const size_t remaining = text_.size() - at;
+    const size_t total = takeCopies(
+        at, static_cast<size_t>(std::min<uint64_t>(uint64_t{shape.mandatory} + shape.optional, remaining)),
+        c);
+    if (total < shape.mandatory) {
+        noteLevel(c.level + static_cast<int64_t>(total) + 1);
+        return Outcome::Failed;
+    }
+    const size_t taken = total - shape.mandatory;
+    const uint64_t tried = taken < shape.optional ? taken + 1 : taken; // a refused copy is tried too
+    noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
+    return tryRests(at, at + shape.mandatory, taken, c);
+}
+
+// Whether no copy the text could give reaches past the limit.
+bool Matcher::withinLimit(size_t at, const Copies& c) const {
+    const RepeatShape& shape = c.entry.shape;
+    if (c.level + shape.mandatory > kMaxRecursionDepth)
+        return false;
+    const size_t remaining = text_.size() - at;
+    if (remaining < shape.mandatory)
+        return true; // a required copy fails first
+    const uint64_t tries = std::min<uint64_t>(shape.optional, remaining - shape.mandatory + 1);
+    return tries == 0 || c.level + shape.tokenLevel(tries) <= kMaxRecursionDepth;
+}
+
+// Any repetition, each level checked as the copies are taken.
+Matcher::Outcome Matcher::repeatNearLimit(size_t& at, const Copies& c) {
+    const uint32_t mandatory = c.entry.shape.mandatory;
     size_t from = at;
     if (mandatory > 0) {
         // Copy i sits at level + i, each a plain link of the chain: the first refusal ends it.
-        const int64_t room = std::max<int64_t>(kMaxRecursionDepth - copies.level, 0);
+        const int64_t room = std::max<int64_t>(kMaxRecursionDepth - c.level, 0);
         const size_t allowed = static_cast<size_t>(std::min<int64_t>(mandatory, room));
-        const size_t taken = takeCopies(from, allowed, copies);
+        const size_t taken = takeCopies(from, allowed, c);
         if (taken < allowed) {
-            reachLevel(copies.level + static_cast<int64_t>(taken) + 1);
+            reachLevel(c.level + static_cast<int64_t>(taken) + 1);
             return Outcome::Failed;
         }
-        reachLevel(copies.level + mandatory);
+        reachLevel(c.level + mandatory);
         from += taken;
     }
-    return copies.entry.shape.lazy ? takeFewestCopies(at, from, copies) : takeMostCopies(at, from, copies);
+    return c.entry.shape.lazy ? takeFewestCopies(at, from, c) : takeMostCopies(at, from, c);
 }
 
-// Greedy: every optional copy the text gives, then the rest from the longest run back. Tries whose
-// rest certainly refuses its first character are left out (they would fail at once, at levels below
-// the first try's), and the last try left continues the chain.
+// Greedy: every optional copy the text gives and the limit allows, then the rest.
 Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& c) {
     const RepeatShape& shape = c.entry.shape;
-    const size_t remaining = text_.size() - from;
-    uint64_t want = shape.bounded() ? shape.optional : UINT64_MAX;
-    const uint64_t attempts = std::min<uint64_t>(want, remaining + 1); // the last one meets the text's end
-    if (attempts > 0 && c.level + shape.tokenLevel(attempts) > kMaxRecursionDepth)
-        want = std::min(want, shape.copiesWithin(c.level, kMaxRecursionDepth));
-    const size_t taken = takeCopies(from, static_cast<size_t>(std::min<uint64_t>(want, remaining)), c);
-    if (taken == want && want < (shape.bounded() ? shape.optional : UINT64_MAX))
+    const uint64_t most = shape.bounded() ? shape.optional : UINT64_MAX;
+    const uint64_t want = std::min(most, shape.copiesWithin(c.level, kMaxRecursionDepth));
+    const size_t taken =
+        takeCopies(from, static_cast<size_t>(std::min<uint64_t>(want, text_.size() - from)), c);
+    if (taken == want && want < most)
         raiseDepthExceeded(); // the next copy's nodes lie past the limit and come before its test
     if (taken < want)
         reachLevel(c.level + shape.tokenLevel(taken + 1));
     else if (taken > 0)
         reachLevel(c.level + shape.tokenLevel(taken));
+    return tryRests(at, from, taken, c);
+}
 
+// The rest after `taken` optional copies from `from`, then after fewer. Tries whose rest certainly
+// refuses its first character are left out (they would fail at once, at levels below the first
+// try's), and the last try left continues the chain.
+Matcher::Outcome Matcher::tryRests(size_t& at, size_t from, size_t taken, const Copies& c) {
     const NodeId rest = c.entry.rest;
     size_t run = taken;
     if (rest != PatternGraph::kEmpty) {
-        graph_.restTable(c.index, variant_);
+        const uint8_t* refusals = graph_.restTable(c.index, variant_).outcome.data();
         for (size_t next = run; next > 0;) {
             --next;
-            if (restRefuses(from + next, c))
+            const char16_t first = text_[from + next];
+            if (first < 256 && refusals[first] == CharTable::Refuses)
                 continue;
             size_t attempt = from + run;
-            depth_ = static_cast<int16_t>(c.level + shape.restLevel(run) - 1);
+            depth_ = static_cast<int>(c.level + c.entry.shape.restLevel(run) - 1);
             if (doRegExpr(attempt, rest)) {
                 at = attempt;
                 return Outcome::Matched;
@@ -71,7 +106,7 @@ Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& 
         }
     }
     at = from + run;
-    depth_ = static_cast<int16_t>(c.level + shape.restLevel(run) - 1);
+    depth_ = static_cast<int>(c.level + c.entry.shape.restLevel(run) - 1);
     return Outcome::Continue;
 }
 
@@ -83,12 +118,12 @@ Matcher::Outcome Matcher::takeFewestCopies(size_t& at, size_t from, const Copies
         const int64_t restLevel = c.level + shape.restLevel(run);
         if (shape.bounded() && run == shape.optional) {
             at = from + run;
-            depth_ = static_cast<int16_t>(restLevel - 1);
+            depth_ = static_cast<int>(restLevel - 1);
             return Outcome::Continue;
         }
         reachLevel(restLevel - 1); // the copy's first node, which tries the rest first
         size_t attempt = from + run;
-        depth_ = static_cast<int16_t>(restLevel - 1);
+        depth_ = static_cast<int>(restLevel - 1);
         if (rest == PatternGraph::kEmpty || doRegExpr(attempt, rest)) {
             at = attempt;
             return Outcome::Matched;
@@ -113,13 +148,6 @@ size_t Matcher::takeCopies(size_t at, size_t most, const Copies& c) {
             return p - at;
         ++p;
     }
-}
-
-// Whether the rest certainly fails at its first node when it starts at `at`, a character the
-// repetition took (its table is built).
-bool Matcher::restRefuses(size_t at, const Copies& c) const {
-    const char16_t first = text_[at];
-    return first < 256 && c.entry.refusals[variant_]->outcome[first] == CharTable::Refuses;
 }
 
 } // namespace lumen::regex

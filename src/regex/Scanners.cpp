@@ -28,17 +28,16 @@ size_t parenthesesLength(Text p) {
     bool inBrackets = false;
     for (size_t i = 0; i < p.size(); ++i) {
         const char16_t c = p[i];
-        if (c == u'\\') {
-            ++i;
-        } else if (c == u'[') {
-            inBrackets = true;
-        } else if (c == u']') {
-            inBrackets = false;
-        } else if (!inBrackets && c == u'(') {
-            ++depth;
-        } else if (!inBrackets && c == u')') {
-            if (--depth == 0)
+        if (c == u'(') {
+            depth += inBrackets ? 0 : 1;
+        } else if (c == u')') {
+            if (!inBrackets && --depth == 0)
                 return i + 1;
+        } else if (static_cast<char16_t>(c - u'[') <= 2) { // "[", "\\" or "]"
+            if (c == u'\\')
+                ++i;
+            else
+                inBrackets = c == u'[';
         }
     }
     return 0;
