@@ -32,6 +32,8 @@ QString journalOp(const wire::Message& request) {
                ' ' + field(request, Field::Gateway);
     case wire::Op::Restart:
         return QStringLiteral("Restart");
+    case wire::Op::QueryApplied:
+        return QStringLiteral("QueryApplied");
     default:
         return QString();
     }

@@ -1,6 +1,8 @@
 #include "SimCamera.h"
 
+#include "JournalText.h"
 #include "camera/Addresses.h"
+#include "camera/CameraItems.h"
 
 #include <random>
 
@@ -12,9 +14,6 @@ using wire::Field;
 
 namespace {
 
-constexpr std::size_t MaxOutstanding = 16;
-constexpr auto NonceLifetime = std::chrono::seconds(60);
-
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
@@ -25,11 +24,6 @@ QString fromUtf8(const std::string& text) {
 
 wire::Bytes bytes(const auto& array) {
     return wire::Bytes(array.begin(), array.end());
-}
-
-bool isAuthenticated(wire::Op op) {
-    return op == wire::Op::SetItem || op == wire::Op::CheckLogin || op == wire::Op::ChangeAccount ||
-           op == wire::Op::SetNetwork || op == wire::Op::Restart;
 }
 
 // The get-item a set-item changes when the camera restarts.
@@ -82,7 +76,8 @@ wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip, const wi
 
 SimCamera::SimCamera(const CameraConfig& config)
     : config_(config), ip_(*camera::parseIPv4(config.ip)), mask_(config.mask), gateway_(config.gateway),
-      items_(config.items), kdf_(auth::minimumKdf()) {
+      items_(config.items), kdf_(auth::minimumKdf()), decoySecret_(auth::randomBytes<32>()),
+      sessions_(config.lockoutAfter, config.lockoutMs) {
     account_.id = config.adminId;
     account_.salt = auth::randomBytes<16>();
     account_.key = *auth::deriveKey(utf8(config.adminPassword), account_.salt, kdf_);
@@ -122,10 +117,13 @@ wire::Message SimCamera::replyTo(const wire::Message& request) const {
     return replyFrom(config_, ip_, request.header);
 }
 
-std::optional<wire::Bytes> SimCamera::encodeError(const wire::Message& request, ErrorCode code) const {
+std::optional<wire::Bytes> SimCamera::encodeError(const wire::Message& request, ErrorCode code,
+                                                  uint32_t retryAfter) const {
     wire::Message reply = replyTo(request);
     reply.header.flags |= wire::FlagError;
     reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
+    if (retryAfter)
+        reply.setU32(Field::RetryAfter, retryAfter);
     return wire::encode(reply);
 }
 
@@ -144,49 +142,6 @@ wire::Bytes SimCamera::probeReply(uint32_t requestId) const {
     request.header.op = wire::Op::AddressProbe;
     request.header.requestId = requestId;
     return wire::encode(replyTo(request)).value_or(wire::Bytes{});
-}
-
-void SimCamera::addChallenge(wire::Message& reply, Clock::time_point now) {
-    const auto [pk, sk] = auth::boxKeyPair();
-    Outstanding o{auth::randomBytes<16>(), pk, sk, now + NonceLifetime};
-    if (outstanding_.size() == MaxOutstanding)
-        outstanding_.pop_front();
-    outstanding_.push_back(o);
-    reply.set(Field::Nonce, bytes(o.nonce));
-    reply.set(Field::Salt, bytes(account_.salt));
-    reply.setU32(Field::KdfOps, kdf_.ops);
-    reply.setU32(Field::KdfMem, kdf_.mem);
-    reply.set(Field::BoxPublicKey, bytes(pk));
-    reply.set(Field::LoginInfo, bytes(loginInfo()));
-}
-
-std::optional<wire::ErrorCode> SimCamera::checkLogin(const wire::Message& request,
-                                                     std::span<const uint8_t> raw, Clock::time_point now,
-                                                     std::optional<Outstanding>& used) {
-    if (now < lockedUntil_)
-        return ErrorCode::LockedOut;
-    const wire::Bytes* nonce = request.get(Field::Nonce);
-    const auto id = request.text(Field::LoginId);
-    if (!id || !request.get(Field::Tag))
-        return ErrorCode::BadRequest;
-    for (auto it = outstanding_.begin(); it != outstanding_.end(); ++it) {
-        if (it->expires > now && wire::Bytes(it->nonce.begin(), it->nonce.end()) == *nonce) {
-            used = *it;
-            outstanding_.erase(it); // single use
-            break;
-        }
-    }
-    if (!used)
-        return ErrorCode::StaleNonce;
-    if (fromUtf8(*id) == account_.id && auth::verify(raw, account_.key)) {
-        failedLogins_ = 0;
-        return std::nullopt;
-    }
-    if (config_.lockoutAfter > 0 && ++failedLogins_ >= config_.lockoutAfter) {
-        failedLogins_ = 0;
-        lockedUntil_ = now + std::chrono::milliseconds(config_.lockoutMs);
-    }
-    return ErrorCode::AuthFailed;
 }
 
 std::optional<wire::ErrorCode> SimCamera::setItem(const wire::Message& request, bool& restart) {
@@ -222,22 +177,23 @@ std::optional<wire::ErrorCode> SimCamera::setItem(const wire::Message& request, 
     }
 }
 
-std::optional<wire::ErrorCode> SimCamera::apply(const wire::Message& request, const Outstanding& used,
-                                                bool& restart) {
+std::optional<wire::ErrorCode> SimCamera::apply(const wire::Message& request, bool& restart) {
     switch (request.header.op) {
     case wire::Op::CheckLogin:
         return std::nullopt;
     case wire::Op::SetItem:
         return setItem(request, restart);
     case wire::Op::ChangeAccount: {
+        // The new account's key arrives inside the session, bound to it; the password never does.
         const auto id = request.text(Field::Value);
-        const wire::Bytes* sealed = request.get(Field::SealedAccount);
-        if (!id || !sealed)
+        const wire::Bytes* salt = request.get(Field::Salt);
+        const wire::Bytes* key = request.get(Field::NewKey);
+        if (!id || !salt || !key || salt->size() != 16 || key->size() != 32)
             return ErrorCode::BadRequest;
-        const auto opened = auth::openAccount(*sealed, used.boxPublic, used.boxSecret);
-        if (!opened)
-            return ErrorCode::BadRequest;
-        pending_.account = Account{fromUtf8(*id), opened->salt, opened->key};
+        Account next{fromUtf8(*id), {}, {}};
+        std::copy(salt->begin(), salt->end(), next.salt.begin());
+        std::copy(key->begin(), key->end(), next.key.begin());
+        pending_.account = next;
         return std::nullopt;
     }
     case wire::Op::SetNetwork: {
@@ -277,79 +233,49 @@ void SimCamera::restart(Clock::time_point now) {
         gateway_ = *pending_.networkGateway;
     }
     pending_ = {};
-    outstanding_.clear();
-    failedLogins_ = 0;
+    sessions_.forgetAll();
+    applied_.clear();
     rebootUntil_ = now + std::chrono::milliseconds(config_.rebootMs);
 }
 
-SimCamera::Result SimCamera::handle(const wire::Message& request, std::span<const uint8_t> raw,
-                                    Clock::time_point now) {
+SimCamera::Result SimCamera::readItem(const wire::Message& request) const {
     Result result;
-    const wire::Op op = request.header.op;
-    if (op == wire::Op::GetItem) {
-        const auto item = request.u32(Field::Item);
-        if (!item) {
-            result.reply = encodeError(request, ErrorCode::BadRequest);
-        } else if (auto it = items_.find(static_cast<int>(*item)); it == items_.end()) {
-            result.reply = encodeError(request, ErrorCode::UnknownItem);
-        } else {
-            result.reply = wire::encode(itemReplyMessage(config_, ip_, request.header, it->second));
-            // Loaded values are checked, and a value a client wrote fitted in its longer request; still,
-            // a reply that cannot be sent gets an error rather than nothing.
-            if (!result.reply)
-                result.reply = encodeError(request, ErrorCode::BadValue);
-        }
-        return result;
+    result.journal = journalOp(request);
+    const auto item = request.u32(Field::Item);
+    if (!item) {
+        result.reply = encodeError(request, ErrorCode::BadRequest);
+    } else if (auto it = items_.find(static_cast<int>(*item)); it == items_.end()) {
+        result.reply = encodeError(request, ErrorCode::UnknownItem);
+    } else if (camera::items::isSecretItem(static_cast<int32_t>(*item))) {
+        result.reply = encodeError(request, ErrorCode::LoginRequired);
+    } else {
+        result.reply = wire::encode(itemReplyMessage(config_, ip_, request.header, it->second));
+        // Loaded values are checked, and a value a client wrote fitted in its longer request; still,
+        // a reply that cannot be sent gets an error rather than nothing.
+        if (!result.reply)
+            result.reply = encodeError(request, ErrorCode::BadValue);
     }
-    if (!isAuthenticated(op)) {
-        result.reply = encodeError(request, ErrorCode::Unsupported);
-        return result;
-    }
-    wire::Message reply = replyTo(request);
-    auto refuse = [&](ErrorCode code) {
-        reply.header.flags |= wire::FlagError;
-        reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
-        if (code == ErrorCode::LockedOut) {
-            const auto left = std::chrono::ceil<std::chrono::seconds>(lockedUntil_ - now);
-            reply.setU32(Field::RetryAfter, static_cast<uint32_t>(std::max<long long>(1, left.count())));
-        }
-    };
-    const wire::Bytes* nonce = request.get(Field::Nonce);
-    if (nonce)
-        reply.set(Field::RequestNonce, *nonce);
-    if (!nonce) {
-        // The first half of every authenticated request: answer with a challenge.
-        if (now < lockedUntil_) {
-            refuse(ErrorCode::LockedOut);
-        } else {
-            refuse(ErrorCode::LoginRequired);
-            addChallenge(reply, now);
-        }
-        result.reply = wire::encode(reply);
-        return result;
-    }
-    std::optional<Outstanding> used;
-    if (auto refused = checkLogin(request, raw, now, used)) {
-        refuse(*refused);
-        if (*refused == ErrorCode::StaleNonce)
-            addChallenge(reply, now);
-        result.reply = wire::encode(reply);
-        return result;
-    }
-    result.authenticated = true;
-    const Account signer = account_; // the reply proves the key the request was checked with
-    bool restartNow = false;
-    const auto refused = apply(request, *used, restartNow);
-    if (refused)
-        refuse(*refused);
-    reply.header.ip = ip_;
-    reply.set(Field::Tag, wire::Bytes(32, 0));
-    result.reply = wire::encode(reply);
-    if (result.reply)
-        auth::sign(*result.reply, signer.key, used->nonce);
-    if (restartNow && !refused)
-        restart(now);
     return result;
+}
+
+SimCamera::Result SimCamera::handle(const wire::Message& request, uint32_t source, Clock::time_point now) {
+    switch (request.header.op) {
+    case wire::Op::GetItem:
+        return readItem(request);
+    case wire::Op::LoginStart:
+        return loginStart(request, source, now);
+    case wire::Op::LoginExchange:
+        return loginExchange(request, source, now);
+    case wire::Op::Secure:
+        return secure(request, source, now);
+    default: {
+        // Changing operations travel only inside a session.
+        Result result;
+        result.journal = journalOp(request);
+        result.reply = encodeError(request, ErrorCode::LoginRequired);
+        return result;
+    }
+    }
 }
 
 bool SimCamera::passwordIs(const QString& password) const {

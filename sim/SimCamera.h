@@ -2,6 +2,7 @@
 // One simulated camera: its settings, its account and the protocol's camera side. Not thread-safe;
 // the simulator serialises every call.
 
+#include "CameraSessions.h"
 #include "Scenario.h"
 #include "camera/Auth.h"
 #include "camera/Wire.h"
@@ -43,13 +44,20 @@ public:
     camera::wire::Bytes discoveryReply(uint32_t requestId) const;
     camera::wire::Bytes probeReply(uint32_t requestId) const;
 
-    // Handles a configuration request (the raw datagram and what it decodes to); the reply to send, or
-    // none when the request gets no answer.
+    // Handles a configuration request from a source address; the reply to send (none when the request
+    // gets no answer) and the request as the journal names it: both steps of a login (one request id)
+    // as "CheckLogin ID", nothing for the confirmation a CheckLogin's session opens with.
     struct Result {
         std::optional<camera::wire::Bytes> reply;
+        std::optional<QString> journal;
         bool authenticated = false;
+        bool sealed = false; // the reply belongs to a session (only its client can read it)
+        std::optional<uint32_t> confirmedLogin; // the request id of the login this request confirmed
     };
-    Result handle(const camera::wire::Message& request, std::span<const uint8_t> raw, Clock::time_point now);
+    Result handle(const camera::wire::Message& request, uint32_t source, Clock::time_point now);
+
+    // How the journal names a request addressed to this camera, whether or not it answers.
+    std::optional<QString> journalFor(const camera::wire::Message& request) const;
 
     Clock::duration replyDelay() const;
 
@@ -69,12 +77,6 @@ private:
         camera::auth::Salt salt{};
         camera::auth::Key key{};
     };
-    struct Outstanding {
-        camera::auth::Nonce nonce;
-        camera::auth::BoxPublicKey boxPublic;
-        camera::auth::BoxSecretKey boxSecret;
-        Clock::time_point expires;
-    };
     struct Pending {
         std::map<int, QString> items;
         std::optional<QString> mask, gateway;
@@ -86,13 +88,17 @@ private:
     using ErrorCode = camera::wire::ErrorCode;
 
     Message replyTo(const Message& request) const;
-    std::optional<camera::wire::Bytes> encodeError(const Message& request, ErrorCode code) const;
-    // Issues a single-use nonce and adds what a client needs to log in.
-    void addChallenge(Message& reply, Clock::time_point now);
-    // Checks the login of an authenticated request; the error to answer with, if any.
-    std::optional<ErrorCode> checkLogin(const Message& request, std::span<const uint8_t> raw,
-                                        Clock::time_point now, std::optional<Outstanding>& used);
-    std::optional<ErrorCode> apply(const Message& request, const Outstanding& used, bool& restart);
+    std::optional<camera::wire::Bytes> encodeError(const Message& request, ErrorCode code,
+                                                   uint32_t retryAfter = 0) const;
+    Result readItem(const Message& request) const;
+
+    // The login and its session (SimCameraLogin.cpp).
+    Result loginStart(const Message& request, uint32_t source, Clock::time_point now);
+    Result loginExchange(const Message& request, uint32_t source, Clock::time_point now);
+    Result secure(const Message& request, uint32_t source, Clock::time_point now);
+    camera::auth::Salt saltFor(const std::string& loginId) const;
+
+    std::optional<ErrorCode> apply(const Message& inner, bool& restart);
     std::optional<ErrorCode> setItem(const Message& request, bool& restart);
     void restart(Clock::time_point now);
     camera::auth::LoginInfo loginInfo() const;
@@ -103,10 +109,10 @@ private:
     std::map<int, QString> items_;
     Account account_;
     camera::auth::KdfParams kdf_;
+    camera::auth::Key decoySecret_; // answers for unknown login ids look like answers for known ones
     Pending pending_;
-    std::deque<Outstanding> outstanding_;
-    int failedLogins_ = 0;
-    Clock::time_point lockedUntil_{};
+    CameraSessions sessions_;
+    std::deque<camera::wire::Bytes> applied_; // operation ids of the last changing requests applied
     Clock::time_point rebootUntil_{};
 };
 

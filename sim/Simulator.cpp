@@ -32,7 +32,6 @@ namespace wire = camera::wire;
 namespace {
 
 constexpr std::size_t SeenRequestsKept = 8192;
-constexpr std::size_t RepliesCached = 4096;
 
 // A datagram due to go out at a given time; `order` keeps equal times in the order they were queued.
 struct Outgoing {
@@ -53,13 +52,6 @@ struct RequestKey {
     auto operator<=>(const RequestKey&) const = default;
 };
 
-// A retransmission also carries the same nonce (or none).
-struct ReplyKey {
-    RequestKey request;
-    wire::Bytes nonce;
-    auto operator<=>(const ReplyKey&) const = default;
-};
-
 } // namespace
 
 struct Simulator::Impl {
@@ -70,12 +62,11 @@ struct Simulator::Impl {
     std::vector<QString> probes;
     bool allowAnyAddress = false;
 
-    // Retransmissions: a journaled request is not journaled again, an answered one gets its cached reply.
+    // Retransmissions: a journaled request is not journaled again. (A camera answers a repeated
+    // sealed request from its own session; it answers nothing while it reboots.)
     std::set<RequestKey> seen;
     std::deque<RequestKey> seenOrder;
     std::map<RequestKey, std::size_t> journalIndex;
-    std::map<ReplyKey, std::vector<std::pair<wire::Bytes, Clock::duration>>> replies;
-    std::deque<ReplyKey> replyOrder;
 
     std::priority_queue<Outgoing, std::vector<Outgoing>, std::greater<>> outgoing;
     uint64_t nextOrder = 0;
@@ -125,11 +116,25 @@ struct Simulator::Impl {
     std::optional<QString> webPage(uint32_t address);
     void handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw, const sockaddr_in& from,
                              const RequestKey& key);
+    // Queues an unauthenticated reply only when it is no larger than three times its request, so that
+    // nobody can use the cameras to amplify a flood aimed at someone else.
+    void queueUnsealed(wire::Bytes data, std::size_t requestSize, const sockaddr_in& to,
+                       Clock::duration delay);
     void run();
     void sendDue();
 };
 
+void Simulator::Impl::queueUnsealed(wire::Bytes data, std::size_t requestSize, const sockaddr_in& to,
+                                    Clock::duration delay) {
+    if (data.size() <= 3 * requestSize)
+        queue(std::move(data), to, delay);
+}
+
 void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from) {
+    if (const auto refusal = wire::unsupportedVersionReply(raw)) {
+        queue(*refusal, from, {});
+        return;
+    }
     const auto message = wire::decode(raw);
     if (!message || message->header.isReply())
         return; // never answer what is malformed or is itself a reply
@@ -140,7 +145,7 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
     case wire::Op::Discover:
         for (const SimCamera& c : cameras)
             if (!c.silent(now))
-                queue(c.discoveryReply(m.header.requestId), from, c.replyDelay());
+                queueUnsealed(c.discoveryReply(m.header.requestId), raw.size(), from, c.replyDelay());
         return;
     case wire::Op::AddressProbe: {
         const auto address = m.u32(wire::Field::ProbeAddress);
@@ -150,7 +155,7 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
             probes.push_back(camera::dottedIPv4(*address));
         for (const SimCamera& c : cameras)
             if (c.occupies(*address, now)) {
-                queue(c.probeReply(m.header.requestId), from, c.replyDelay());
+                queueUnsealed(c.probeReply(m.header.requestId), raw.size(), from, c.replyDelay());
                 return;
             }
         for (uint32_t h : hosts)
@@ -159,7 +164,8 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
                 reply.header = m.header;
                 reply.header.flags = wire::FlagReply;
                 reply.header.ip = h;
-                queue(*wire::encode(reply), from, {});
+                if (auto encoded = wire::encode(reply))
+                    queueUnsealed(std::move(*encoded), raw.size(), from, {});
                 return;
             }
         return;
@@ -172,37 +178,44 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
 void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw,
                                           const sockaddr_in& from, const RequestKey& key) {
     const auto now = Clock::now();
-    const wire::Bytes* nonce = m.get(wire::Field::Nonce);
-    ReplyKey replyKey{key, nonce ? *nonce : wire::Bytes{}};
-    if (auto cached = replies.find(replyKey); cached != replies.end()) {
-        for (const auto& [data, delay] : cached->second)
-            queue(data, from, delay);
-        return;
-    }
-    bool authenticated = false;
-    std::vector<std::pair<wire::Bytes, Clock::duration>> sent;
+    bool authenticated = false, answered = false;
+    std::optional<QString> journalOp;
     for (SimCamera& c : cameras) {
-        if (c.silent(now) || !c.addressedBy(m.header) || !c.answersConfiguration())
+        if (!c.addressedBy(m.header))
             continue;
-        auto result = c.handle(m, raw, now);
+        if (c.silent(now) || !c.answersConfiguration()) {
+            if (!journalOp)
+                journalOp = c.journalFor(m);
+            continue;
+        }
+        auto result = c.handle(m, ntohl(from.sin_addr.s_addr), now);
         authenticated = authenticated || result.authenticated;
-        if (result.reply) {
-            const auto delay = c.replyDelay();
-            queue(*result.reply, from, delay);
-            sent.emplace_back(std::move(*result.reply), delay);
+        if (result.confirmedLogin) {
+            // The login's exchange journaled as "CheckLogin": it succeeded.
+            const RequestKey login{key.address, key.port, *result.confirmedLogin, c.mac()};
+            if (auto at = journalIndex.find(login); at != journalIndex.end())
+                journal[at->second].authenticated = true;
         }
+        if (result.journal && !journalOp)
+            journalOp = result.journal;
+        if (!result.reply)
+            continue;
+        answered = true;
+        if (result.sealed)
+            queue(std::move(*result.reply), from, c.replyDelay());
+        else
+            queueUnsealed(std::move(*result.reply), raw.size(), from, c.replyDelay());
     }
-    const bool answered = !sent.empty();
-    if (answered) {
-        replies[replyKey] = std::move(sent);
-        replyOrder.push_back(std::move(replyKey));
-        if (replyOrder.size() > RepliesCached) {
-            replies.erase(replyOrder.front());
-            replyOrder.pop_front();
-        }
-    }
+    // A request no camera holds is journaled as what it asks for, when that can be read at all.
+    if (!journalOp && m.header.op != wire::Op::Secure)
+        journalOp = m.header.op == wire::Op::LoginStart || m.header.op == wire::Op::LoginExchange
+                        ? QStringLiteral("CheckLogin ") +
+                              QString::fromStdString(m.text(wire::Field::LoginId).value_or(""))
+                        : sim::journalOp(m);
+    if (!journalOp)
+        return;
     if (!remember(key)) {
-        // The signed half of a request already journaled, or a retransmission.
+        // A retransmission of a request already journaled.
         if (auto at = journalIndex.find(key); at != journalIndex.end()) {
             journal[at->second].authenticated = journal[at->second].authenticated || authenticated;
             journal[at->second].answered = journal[at->second].answered || answered;
@@ -212,7 +225,7 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
     JournalEntry entry;
     entry.mac = camera::isZeroMac(m.header.mac) ? QString() : camera::colonMac(m.header.mac);
     entry.ip = m.header.ip ? camera::dottedIPv4(m.header.ip) : QString();
-    entry.op = journalOp(m);
+    entry.op = *journalOp;
     entry.authenticated = authenticated;
     entry.answered = answered;
     journalIndex[key] = journal.size();

@@ -87,11 +87,9 @@ void FrmMain::CmdWizard_Click() {
     state_.CamWlanEncryption = CamTemp->GetItem(items::GetWlanEncryption);
     state_.CamWlanKeyFormat = CamTemp->GetItem(items::GetWlanKeyFormat);
     state_.CamWlanDefaultKey = CamTemp->GetItem(items::GetWlanDefaultKey);
-    state_.CamWlanKey1 = CamTemp->GetItem(items::GetWlanKey1);
-    state_.CamWlanKey2 = CamTemp->GetItem(items::GetWlanKey1 + 1);
-    state_.CamWlanKey3 = CamTemp->GetItem(items::GetWlanKey1 + 2);
-    state_.CamWlanKey4 = CamTemp->GetItem(items::GetWlanKey1 + 3);
-    state_.CamWlanKey5 = CamTemp->GetItem(items::GetWlanPreSharedKey);
+    // The keys come inside the session the account page's login opens (app/WirelessKeys.h).
+    state_.CamWlanKey1 = state_.CamWlanKey2 = state_.CamWlanKey3 = state_.CamWlanKey4 = state_.CamWlanKey5 =
+        QString();
     CamTemp->GetItem(items::GetUnused79);
     CamTemp->GetItem(items::GetUnused83);
 

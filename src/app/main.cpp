@@ -8,7 +8,6 @@
 #include "app/FrmSysAbout.h"
 #include "app/Program.h"
 #include "camera/CameraClient.h"
-#include "camera/CameraRoutes.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
 #include "forms/QtServices.h"
@@ -19,13 +18,6 @@
 #include <iostream>
 
 namespace {
-
-// Every client of the program shares the routes, so a camera the search found on one interface is
-// then addressed out of that interface only.
-lumen::camera::CameraAccessFactory cameraClients(const lumen::camera::ClientSettings& settings) {
-    auto routes = std::make_shared<lumen::camera::CameraRoutes>();
-    return [settings, routes] { return std::make_unique<lumen::camera::CameraClient>(settings, routes); };
-}
 
 int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     QApplication application(argc, argv);
@@ -38,7 +30,7 @@ int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
         return lumen::cli::UsageExitCode;
 
     lumen::app::Program program(
-        lumen::forms::qtServices(cameraClients(*settings),
+        lumen::forms::qtServices(lumen::camera::clientFactory(*settings),
                                  QObject::tr("Waiting for the camera to restart with its new address...")),
         lumen::wizard::registerWindows);
     program.start();
@@ -52,7 +44,7 @@ int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
     const auto settings = lumen::cli::cameraSettings(call, std::cerr);
     if (!settings)
         return lumen::cli::UsageExitCode;
-    return lumen::cli::runList(cameraClients(*settings), call.json, std::cout, std::cerr);
+    return lumen::cli::runList(lumen::camera::clientFactory(*settings), call.json, std::cout, std::cerr);
 }
 
 } // namespace

@@ -38,81 +38,8 @@ std::optional<Key> deriveKey(const std::string& password, const Salt& salt, KdfP
     return key;
 }
 
-namespace {
-
-// HMAC of the datagram with its tag bytes zeroed, then `bound`.
-std::optional<Key> computeTag(std::span<const uint8_t> datagram, const Key& key,
-                              std::span<const uint8_t> bound) {
-    const auto at = wire::tagOffset(datagram);
-    if (!at)
-        return std::nullopt;
-    static const std::array<uint8_t, 32> zeros{};
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, key.data(), key.size());
-    crypto_auth_hmacsha256_update(&state, datagram.data(), *at);
-    crypto_auth_hmacsha256_update(&state, zeros.data(), zeros.size());
-    crypto_auth_hmacsha256_update(&state, datagram.data() + *at + 32, datagram.size() - *at - 32);
-    if (!bound.empty())
-        crypto_auth_hmacsha256_update(&state, bound.data(), bound.size());
-    Key tag;
-    crypto_auth_hmacsha256_final(&state, tag.data());
-    return tag;
-}
-
-} // namespace
-
-bool sign(wire::Bytes& datagram, const Key& key, std::span<const uint8_t> bound) {
-    ensureInitialised();
-    const auto tag = computeTag(datagram, key, bound);
-    if (!tag)
-        return false;
-    std::copy(tag->begin(), tag->end(), datagram.begin() + static_cast<long>(*wire::tagOffset(datagram)));
-    return true;
-}
-
-bool verify(std::span<const uint8_t> datagram, const Key& key, std::span<const uint8_t> bound) {
-    ensureInitialised();
-    const auto tag = computeTag(datagram, key, bound);
-    if (!tag)
-        return false;
-    return crypto_verify_32(tag->data(), datagram.data() + *wire::tagOffset(datagram)) == 0;
-}
-
 bool sameKey(const Key& a, const Key& b) {
     return crypto_verify_32(a.data(), b.data()) == 0;
-}
-
-wire::Bytes sealAccount(const Salt& salt, const Key& key, const BoxPublicKey& to) {
-    ensureInitialised();
-    std::array<uint8_t, 48> plain;
-    std::copy(salt.begin(), salt.end(), plain.begin());
-    std::copy(key.begin(), key.end(), plain.begin() + 16);
-    wire::Bytes sealed(plain.size() + crypto_box_SEALBYTES);
-    crypto_box_seal(sealed.data(), plain.data(), plain.size(), to.data());
-    sodium_memzero(plain.data(), plain.size());
-    return sealed;
-}
-
-std::optional<SealedAccount> openAccount(std::span<const uint8_t> sealed, const BoxPublicKey& pk,
-                                         const BoxSecretKey& sk) {
-    ensureInitialised();
-    std::array<uint8_t, 48> plain;
-    if (sealed.size() != plain.size() + crypto_box_SEALBYTES ||
-        crypto_box_seal_open(plain.data(), sealed.data(), sealed.size(), pk.data(), sk.data()) != 0)
-        return std::nullopt;
-    SealedAccount out;
-    std::copy(plain.begin(), plain.begin() + 16, out.salt.begin());
-    std::copy(plain.begin() + 16, plain.end(), out.key.begin());
-    sodium_memzero(plain.data(), plain.size());
-    return out;
-}
-
-std::pair<BoxPublicKey, BoxSecretKey> boxKeyPair() {
-    ensureInitialised();
-    BoxPublicKey pk;
-    BoxSecretKey sk;
-    crypto_box_keypair(pk.data(), sk.data());
-    return {pk, sk};
 }
 
 } // namespace lumen::camera::auth

@@ -1,7 +1,7 @@
 #pragma once
-// The cryptography of camera logins, shared by the client and the camera side. A camera stores a
-// random salt and K = Argon2id(password, salt); the password itself never travels. Authenticated
-// datagrams carry an HMAC-SHA256 tag under K; an account change travels sealed to a one-time key.
+// The key stretching of camera logins, shared by the client and the camera side. A camera stores a
+// random salt and K = Argon2id(password, salt); K is what both sides put into the CPace exchange
+// (protocol/Cpace.h), so the password itself never travels and neither does anything derived from it.
 
 #include "camera/Wire.h"
 
@@ -15,9 +15,6 @@ namespace lumen::camera::auth {
 
 using Key = std::array<uint8_t, 32>;
 using Salt = std::array<uint8_t, 16>;
-using Nonce = std::array<uint8_t, 16>;
-using BoxPublicKey = std::array<uint8_t, 32>;
-using BoxSecretKey = std::array<uint8_t, 32>;
 
 struct KdfParams {
     uint32_t ops = 0;
@@ -45,25 +42,8 @@ template <std::size_t N> std::array<uint8_t, N> randomBytes() {
 // K for a password (UTF-8); nothing when the parameters are out of range or memory runs out.
 std::optional<Key> deriveKey(const std::string& password, const Salt& salt, KdfParams params);
 
-// Fills in the Tag field of an encoded datagram: HMAC-SHA256 under key over the datagram with the tag
-// zeroed, followed by `bound` (the request's nonce for a reply, empty for a request). False when the
-// datagram has no 32-byte Tag field.
-bool sign(wire::Bytes& datagram, const Key& key, std::span<const uint8_t> bound = {});
-// Checks the tag in constant time.
-bool verify(std::span<const uint8_t> datagram, const Key& key, std::span<const uint8_t> bound = {});
-
 // Constant-time comparison of two keys.
 bool sameKey(const Key& a, const Key& b);
-
-// A new account's salt and key sealed to a camera's one-time public key, and the camera's opening.
-wire::Bytes sealAccount(const Salt& salt, const Key& key, const BoxPublicKey& to);
-struct SealedAccount {
-    Salt salt;
-    Key key;
-};
-std::optional<SealedAccount> openAccount(std::span<const uint8_t> sealed, const BoxPublicKey& pk,
-                                         const BoxSecretKey& sk);
-std::pair<BoxPublicKey, BoxSecretKey> boxKeyPair();
 
 } // namespace lumen::camera::auth
 

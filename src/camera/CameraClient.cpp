@@ -13,7 +13,6 @@ namespace lumen::camera {
 
 namespace {
 
-constexpr std::size_t KeyCacheSize = 4;
 const QString ZeroLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
 
 QString fromUtf8(const std::optional<std::string>& text) {
@@ -50,19 +49,22 @@ FoundDevice deviceFrom(const wire::Message& reply) {
 
 } // namespace
 
+CameraAccessFactory clientFactory(const ClientSettings& settings) {
+    auto memory = std::make_shared<ClientMemory>();
+    return [settings, memory] { return std::make_unique<CameraClient>(settings, memory); };
+}
+
 std::optional<wire::ErrorCode> CameraClient::Outcome::error() const {
     if (!reply || !reply->header.isError())
         return std::nullopt;
     return static_cast<wire::ErrorCode>(reply->u16(wire::Field::ErrorCode).value_or(0));
 }
 
-CameraClient::CameraClient(const ClientSettings& settings, std::shared_ptr<CameraRoutes> routes)
-    : settings_(settings), routes_(std::move(routes)), transport_(makeTransport(settings)) {
+CameraClient::CameraClient(const ClientSettings& settings, std::shared_ptr<ClientMemory> memory)
+    : settings_(settings), memory_(std::move(memory)), transport_(makeTransport(settings)) {
     auth::ensureInitialised();
     auth::fillRandom(reinterpret_cast<uint8_t*>(&nextRequestId_), sizeof nextRequestId_);
 }
-
-// ---- Discovery ----
 
 void CameraClient::Search() {
     devices_.clear();
@@ -71,6 +73,7 @@ void CameraClient::Search() {
     wire::Message probe = newRequest(wire::Op::Discover);
     probe.header.mac = {};
     probe.header.ip = 0;
+    wire::padRequest(probe);
     const wire::Bytes datagram = *wire::encode(probe);
     const qint64 sentBefore = transport_->datagramsSent();
 
@@ -124,7 +127,7 @@ void CameraClient::noteDiscovered(const wire::Message& reply, int interfaceIndex
     }
     FoundDevice device = deviceFrom(reply);
     device.interfaceName = transport_->interfaceName(interfaceIndex);
-    routes_->learn(mac, parseIPv4(device.ip).value_or(0), interfaceIndex);
+    memory_->routes.learn(mac, parseIPv4(device.ip).value_or(0), interfaceIndex);
     devices_.push_back(std::move(device));
     lastSearch_.lastNewMs = elapsedMs;
 }
@@ -196,8 +199,6 @@ QString CameraClient::SearchNote() const {
     return {};
 }
 
-// ---- Addressing ----
-
 void CameraClient::RemoteIP(const QString& ip) {
     remoteIpText_ = ip.trimmed();
     remoteIp_ = parseIPv4(remoteIpText_);
@@ -231,8 +232,6 @@ void CameraClient::UseLoginInfo(int32_t, const QString& info) {
     expectedLoginInfo_ = parsed && !auth::isZeroLoginInfo(*parsed) ? parsed : std::nullopt;
 }
 
-// ---- Requests ----
-
 wire::Message CameraClient::newRequest(wire::Op op) {
     wire::Message m;
     m.header.op = op;
@@ -252,8 +251,9 @@ void CameraClient::noteDeviceInfo(const wire::Message& reply) {
 }
 
 CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const wire::Header& sent,
-                                             const Accept& acceptable) {
+                                             const Accept& acceptable, bool refusalsWait) {
     Outcome outcome;
+    std::optional<wire::Message> refusal;
     int answeredOn = Transport::AllInterfaces;
     auto accept = [&](const wire::Message& m, std::span<const uint8_t> raw, int interfaceIndex) {
         if (!m.header.isReply() || m.header.op != sent.op || m.header.requestId != sent.requestId)
@@ -262,118 +262,38 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
             return false;
         if (acceptable && !acceptable(m, raw))
             return false;
-        outcome.reply = m;
         answeredOn = interfaceIndex;
+        if (refusalsWait && m.header.isError()) {
+            if (!refusal)
+                refusal = m;
+            return false;
+        }
+        outcome.reply = m;
         return true;
     };
     // A camera known to answer on one interface is asked there only; the last try asks everywhere,
     // in case it has been moved to another segment meanwhile.
-    const int known = routes_->interfaceFor(sent.mac, sent.ip);
+    const int known = memory_->routes.interfaceFor(sent.mac, sent.ip);
     int timeout = settings_.replyTimeoutMs;
-    for (int attempt = 0; attempt < settings_.tries; ++attempt, timeout *= 2) {
+    for (int attempt = 0; attempt < settings_.tries && !refusal; ++attempt, timeout *= 2) {
         const bool last = attempt + 1 == settings_.tries;
         transport_->send(datagram, configPort_, last ? Transport::AllInterfaces : known);
-        if (transport_->receive(QDeadlineTimer(timeout), accept)) {
-            noteDeviceInfo(*outcome.reply);
-            if (!isZeroMac(outcome.reply->header.mac))
-                routes_->learn(outcome.reply->header.mac, outcome.reply->header.ip, answeredOn);
+        if (transport_->receive(QDeadlineTimer(timeout), accept))
             break;
-        }
+    }
+    if (!outcome.reply && refusal)
+        outcome.reply = refusal;
+    if (outcome.reply) {
+        noteDeviceInfo(*outcome.reply);
+        if (!isZeroMac(outcome.reply->header.mac))
+            memory_->routes.learn(outcome.reply->header.mac, outcome.reply->header.ip, answeredOn);
     }
     return outcome;
 }
 
-CameraClient::Outcome CameraClient::exchange(const wire::Message& request) {
+CameraClient::Outcome CameraClient::exchange(const wire::Message& request, bool refusalsWait) {
     const auto datagram = wire::encode(request);
-    return datagram ? exchange(*datagram, request.header) : Outcome{};
-}
-
-std::optional<CameraClient::Challenge> CameraClient::challengeIn(const wire::Message& r) {
-    if (r.u16(wire::Field::ErrorCode) != static_cast<uint16_t>(wire::ErrorCode::LoginRequired) &&
-        r.u16(wire::Field::ErrorCode) != static_cast<uint16_t>(wire::ErrorCode::StaleNonce))
-        return std::nullopt;
-    auto nonce = fixed<16>(r, wire::Field::Nonce);
-    auto salt = fixed<16>(r, wire::Field::Salt);
-    auto boxKey = fixed<32>(r, wire::Field::BoxPublicKey);
-    if (!nonce || !salt || !boxKey)
-        return std::nullopt;
-    Challenge c;
-    c.nonce = *nonce;
-    c.salt = *salt;
-    c.boxKey = *boxKey;
-    c.kdf = {r.u32(wire::Field::KdfOps).value_or(0), r.u32(wire::Field::KdfMem).value_or(0)};
-    c.loginInfo = fixed<10>(r, wire::Field::LoginInfo);
-    return c;
-}
-
-auth::Key CameraClient::keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf) {
-    for (const CachedKey& k : keys_)
-        if (k.password == password && k.salt == salt && k.kdf == kdf)
-            return k.key;
-    const auto key = auth::deriveKey(utf8(password), salt, kdf);
-    if (!key)
-        return {};
-    if (keys_.size() == KeyCacheSize)
-        keys_.erase(keys_.begin());
-    keys_.push_back({password, salt, kdf, *key});
-    return *key;
-}
-
-// The request goes out twice under one request id: first without a login, which the camera answers
-// with a challenge, then with the challenge's nonce and a tag under the key.
-std::optional<CameraClient::Problem> CameraClient::authenticated(wire::Message request, const QString& id,
-                                                                 const QString& password,
-                                                                 const Prepare& prepare) {
-    if (!remoteMac_ && !remoteIp_)
-        return Problem{remoteIpText_.isEmpty() ? Failure::NoMac : Failure::BadAddress};
-    request.setText(wire::Field::LoginId, utf8(id));
-    const auto first = wire::encode(request);
-    if (!first)
-        return Problem{Failure::TooLong};
-    const Outcome asked = exchange(*first, request.header, [](const wire::Message& m, auto) {
-        return !m.has(wire::Field::RequestNonce);
-    });
-    if (!asked.answered())
-        return Problem{Failure::NoAnswer};
-    auto challenge = challengeIn(*asked.reply);
-    // A camera that accepts a request without a login is not trusted with it.
-    if (!challenge)
-        return Problem{Failure::Refused, asked.error().value_or(wire::ErrorCode::BadRequest),
-                       asked.reply->u32(wire::Field::RetryAfter).value_or(0)};
-    // A nonce can go stale between challenge and request (the camera restarted, or its nonces ran
-    // out); the refusal brings a fresh challenge, which is worth one more try.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const Challenge c = *challenge;
-        if (expectedLoginInfo_ && c.loginInfo && *c.loginInfo != *expectedLoginInfo_)
-            return Problem{Failure::LoginInfoChanged};
-        if (!auth::acceptableKdf(c.kdf))
-            return Problem{Failure::UnsupportedLogin};
-        const auth::Key key = keyFor(password, c.salt, c.kdf);
-        wire::Message signedRequest = request;
-        signedRequest.set(wire::Field::Nonce, wire::Bytes(c.nonce.begin(), c.nonce.end()));
-        signedRequest.set(wire::Field::Tag, wire::Bytes(32, 0));
-        if (prepare)
-            prepare(signedRequest, c);
-        auto datagram = wire::encode(signedRequest);
-        if (!datagram)
-            return Problem{Failure::TooLong};
-        auth::sign(*datagram, key);
-        const wire::Bytes nonce(c.nonce.begin(), c.nonce.end());
-        const Outcome outcome = exchange(*datagram, request.header, [&](const wire::Message& m, auto raw) {
-            const wire::Bytes* echo = m.get(wire::Field::RequestNonce);
-            // An acceptance must prove it comes from a camera that knows the key; a refusal need not.
-            return echo && *echo == nonce && (m.header.isError() || auth::verify(raw, key, c.nonce));
-        });
-        if (!outcome.answered())
-            return Problem{Failure::NoAnswer};
-        if (outcome.accepted())
-            return std::nullopt;
-        const auto code = outcome.error().value_or(wire::ErrorCode::BadRequest);
-        challenge = challengeIn(*outcome.reply);
-        if (code != wire::ErrorCode::StaleNonce || !challenge)
-            return Problem{Failure::Refused, code, outcome.reply->u32(wire::Field::RetryAfter).value_or(0)};
-    }
-    return Problem{Failure::Refused, wire::ErrorCode::StaleNonce};
+    return datagram ? exchange(*datagram, request.header, {}, refusalsWait) : Outcome{};
 }
 
 void CameraClient::require(const std::optional<Problem>& problem, const QString& what) const {
@@ -382,17 +302,25 @@ void CameraClient::require(const std::optional<Problem>& problem, const QString&
     const QString camera = problem->failure == Failure::BadAddress ? remoteIpText_
                            : remoteIpText_.isEmpty() && remoteMac_ ? decimalMac(*remoteMac_)
                                                                    : remoteIpText_;
-    throw CameraError(describeFailure(what, problem->failure, camera, problem->code));
+    throw CameraError(describeFailure(what, problem->failure, camera, problem->code, problem->detail));
 }
 
-// ---- Items ----
-
+// Wireless keys are read only inside a session: a client that has logged in (or was given the
+// login) asks for them sealed; any other read goes out in the clear, padded.
 QString CameraClient::GetItem(int32_t item) {
     connected_ = 0;
     if (!remoteIpText_.isEmpty() && !remoteIp_)
         return QString(); // nothing can answer at a text that is not an address
     wire::Message request = newRequest(wire::Op::GetItem);
     request.setU32(wire::Field::Item, static_cast<uint32_t>(item));
+    if (items::isSecretItem(item) && !loginId_.isEmpty()) {
+        const Sealed answer = sealed(wire::Op::GetItem, request, loginId_, loginPassword_);
+        if (answer.problem && answer.problem->failure == Failure::NoAnswer)
+            return QString();
+        connected_ = -1;
+        return answer.problem ? QString() : fromUtf8(answer.reply.text(wire::Field::Value));
+    }
+    wire::padRequest(request);
     const Outcome outcome = exchange(request);
     if (!outcome.answered())
         return QString();
@@ -402,13 +330,11 @@ QString CameraClient::GetItem(int32_t item) {
 
 // The value travels with its own length; `length` (its length in characters) adds nothing to it.
 void CameraClient::SetItem(int32_t item, const QString& value, int32_t) {
-    wire::Message request = newRequest(wire::Op::SetItem);
-    request.setU32(wire::Field::Item, static_cast<uint32_t>(item));
-    request.setText(wire::Field::Value, utf8(value));
-    const QString what = QStringLiteral("Writing setting %1 to the camera").arg(item);
-    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_)
-                                                 : Problem{Failure::BadAddress},
-            what);
+    wire::Message fields;
+    fields.setU32(wire::Field::Item, static_cast<uint32_t>(item));
+    fields.setText(wire::Field::Value, utf8(value));
+    require(changed(wire::Op::SetItem, fields, QString()),
+            QStringLiteral("Writing setting %1 to the camera").arg(item));
 }
 
 int32_t CameraClient::Connected() const {
@@ -418,19 +344,21 @@ int32_t CameraClient::WirelessFlag() {
     return wireless_;
 }
 
-// ---- Account and address ----
-
+// The new account's key is derived here, at the camera's cost, and travels inside the session only.
 void CameraClient::ChangeAccount(const QString& id, const QString& password) {
-    wire::Message request = newRequest(wire::Op::ChangeAccount);
-    request.setText(wire::Field::Value, utf8(id));
-    const auto seal = [&](wire::Message& m, const Challenge& c) {
-        const auto salt = auth::randomBytes<16>();
-        const auth::Key newKey = keyFor(password, salt, c.kdf);
-        m.set(wire::Field::SealedAccount, auth::sealAccount(salt, newKey, c.boxKey));
-    };
-    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_, seal)
-                                                 : Problem{Failure::BadAddress},
-            QStringLiteral("Changing the camera's administrator account"));
+    const QString what = QStringLiteral("Changing the camera's administrator account");
+    if (!remoteIpText_.isEmpty() && !remoteIp_)
+        require(Problem{Failure::BadAddress}, what);
+    require(ensureSession(loginId_, loginPassword_, false), what);
+    const auto salt = auth::randomBytes<16>();
+    const auto key = keyFor(password, salt, session_->kdf);
+    if (!key)
+        require(Problem{Failure::UnsupportedLogin}, what);
+    wire::Message fields;
+    fields.setText(wire::Field::Value, utf8(id));
+    fields.set(wire::Field::Salt, wire::Bytes(salt.begin(), salt.end()));
+    fields.set(wire::Field::NewKey, wire::Bytes(key->begin(), key->end()));
+    require(changed(wire::Op::ChangeAccount, fields, what), what);
 }
 
 int32_t CameraClient::CheckLogin(const QString& id, const QString& password) {
@@ -440,17 +368,18 @@ int32_t CameraClient::CheckLogin(const QString& id, const QString& password) {
         loginRefusal_ = LoginRefusal::NoAnswer;
         return 0;
     }
-    if (const auto problem = authenticated(newRequest(wire::Op::CheckLogin), id, password)) {
+    // A check is a login of its own, whatever session there is: the password is what is being asked.
+    if (const auto problem = sealed(wire::Op::CheckLogin, wire::Message{}, id, password, true).problem) {
         if (problem->failure == Failure::NoAnswer) {
             loginRefusal_ = LoginRefusal::NoAnswer;
         } else if (problem->code == wire::ErrorCode::LockedOut) {
             loginRefusal_ = LoginRefusal::LockedOut;
-            loginLockSeconds_ = static_cast<int32_t>(std::min<uint32_t>(problem->retryAfterSeconds, 86400));
+            loginLockSeconds_ = static_cast<int32_t>(std::min<uint32_t>(problem->detail, 86400));
         }
         return 0;
     }
     loginRefusal_ = LoginRefusal::None;
-    // Later writes on this instance log in with what the camera just accepted.
+    // Later requests of this client go on in the session just opened.
     loginId_ = id;
     loginPassword_ = password;
     return -1;
@@ -460,19 +389,15 @@ void CameraClient::SetNetwork(const QString& ip, const QString& mask, const QStr
     const QString what = QStringLiteral("Changing the camera's network address");
     if (!remoteMac_)
         require(Problem{Failure::NoMac}, what);
-    // Addressed by MAC alone: the camera may be unreachable at the address it has now.
-    wire::Message request = newRequest(wire::Op::SetNetwork);
-    request.setText(wire::Field::Ip, utf8(ip));
-    request.setText(wire::Field::Mask, utf8(mask));
-    request.setText(wire::Field::Gateway, utf8(gateway));
-    require(authenticated(request, loginId_, loginPassword_), what);
+    wire::Message fields;
+    fields.setText(wire::Field::Ip, utf8(ip));
+    fields.setText(wire::Field::Mask, utf8(mask));
+    fields.setText(wire::Field::Gateway, utf8(gateway));
+    require(changed(wire::Op::SetNetwork, fields, what), what);
 }
 
 void CameraClient::Restart(int32_t, int32_t) {
-    wire::Message request = newRequest(wire::Op::Restart);
-    require(remoteIpText_.isEmpty() || remoteIp_ ? authenticated(request, loginId_, loginPassword_)
-                                                 : Problem{Failure::BadAddress},
-            QStringLiteral("Restarting the camera"));
+    require(changed(wire::Op::Restart, wire::Message{}, QString()), QStringLiteral("Restarting the camera"));
 }
 
 int32_t CameraClient::AddressInUse() {
@@ -481,6 +406,7 @@ int32_t CameraClient::AddressInUse() {
     wire::Message probe = newRequest(wire::Op::AddressProbe);
     probe.header.mac = {};
     probe.setU32(wire::Field::ProbeAddress, *remoteIp_);
+    wire::padRequest(probe);
     if (!settings_.lanMode)
         return exchange(probe).answered() ? -1 : 0;
 

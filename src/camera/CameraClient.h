@@ -5,9 +5,9 @@
 #include "camera/Auth.h"
 #include "camera/CameraAccess.h"
 #include "camera/CameraItems.h"
-#include "camera/CameraRoutes.h"
 #include "camera/ClientSettings.h"
 #include "camera/FailureText.h"
+#include "camera/SessionStore.h"
 #include "camera/Transport.h"
 #include "camera/Wire.h"
 
@@ -40,9 +40,10 @@ struct SearchStats {
 
 class CameraClient : public CameraAccess {
 public:
-    // Clients that share `routes` reach each camera out of the interface it last answered on.
+    // Clients that share `memory` reach each camera out of the interface it last answered on, and go
+    // on in the sessions the others opened.
     explicit CameraClient(const ClientSettings& settings,
-                          std::shared_ptr<CameraRoutes> routes = std::make_shared<CameraRoutes>());
+                          std::shared_ptr<ClientMemory> memory = std::make_shared<ClientMemory>());
 
     const SearchStats& lastSearch() const { return lastSearch_; }
 
@@ -92,33 +93,41 @@ private:
         bool accepted() const { return reply && !reply->header.isError(); }
         std::optional<wire::ErrorCode> error() const;
     };
-    struct Challenge {
-        auth::Nonce nonce{};
-        auth::Salt salt{};
-        auth::KdfParams kdf;
-        auth::BoxPublicKey boxKey{};
-        std::optional<auth::LoginInfo> loginInfo;
-    };
-
     // Why an operation did not succeed.
     struct Problem {
         Failure failure;
         wire::ErrorCode code = wire::ErrorCode::BadRequest;
-        uint32_t retryAfterSeconds = 0; // with LockedOut
+        uint32_t detail = 0; // seconds with LockedOut, the camera's version with OtherVersion
     };
-    using Prepare = std::function<void(wire::Message&, const Challenge&)>;
     using Accept = std::function<bool(const wire::Message&, std::span<const uint8_t> raw)>;
 
     wire::Message newRequest(wire::Op op);
-    // Sends a datagram with retries; the first reply to it that `acceptable` takes wins.
-    Outcome exchange(const wire::Bytes& datagram, const wire::Header& sent, const Accept& acceptable = {});
-    Outcome exchange(const wire::Message& request);
-    // Sends a request that needs the login; nothing when the camera accepted it. `prepare` adds
-    // fields that need the challenge (the sealed account).
-    std::optional<Problem> authenticated(wire::Message request, const QString& id, const QString& password,
-                                         const Prepare& prepare = {});
-    static std::optional<Challenge> challengeIn(const wire::Message& reply);
-    auth::Key keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
+    // Sends a datagram with retries; the first reply to it that `acceptable` takes wins. With
+    // `refusalsWait`, an error reply is held until the wait ends in case the real answer follows
+    // (an unauthenticated refusal may be forged).
+    Outcome exchange(const wire::Bytes& datagram, const wire::Header& sent, const Accept& acceptable = {},
+                     bool refusalsWait = false);
+    Outcome exchange(const wire::Message& request, bool refusalsWait = false);
+
+    // The login and the session (ClientLogin.cpp). `sealed` sends one request of a session (logging
+    // in first when there is none for this camera and account, or when `freshLogin`); its reply's
+    // inner fields, or the problem.
+    struct Sealed {
+        std::optional<Problem> problem;
+        wire::Message reply; // inner fields of the camera's answer
+    };
+    Sealed sealed(wire::Op op, wire::Message fields, const QString& id, const QString& password,
+                  bool freshLogin = false);
+    std::optional<Problem> logIn(const QString& id, const QString& password);
+    // Makes session_ a session for this camera and account: the store's, or a new login.
+    std::optional<Problem> ensureSession(const QString& id, const QString& password, bool freshLogin);
+    std::optional<Problem> changed(wire::Op op, wire::Message fields, const QString& what);
+    Sealed sendSealed(const std::shared_ptr<ClientSession>& session, wire::Op op, const wire::Message& fields,
+                      const std::optional<wire::Bytes>& operation, bool byMacOnly);
+    static Problem refusalIn(const wire::Message& reply);
+    std::optional<auth::Key> keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
+    wire::Mac targetCamera() const;
+
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;
     void noteDeviceInfo(const wire::Message& reply);
@@ -126,7 +135,8 @@ private:
     const FoundDevice* current() const;
 
     ClientSettings settings_;
-    std::shared_ptr<CameraRoutes> routes_;
+    std::shared_ptr<ClientMemory> memory_;
+    std::shared_ptr<ClientSession> session_; // the one this client used last
     std::unique_ptr<Transport> transport_;
     uint32_t nextRequestId_;
 
@@ -154,7 +164,10 @@ private:
         auth::KdfParams kdf;
         auth::Key key;
     };
-    std::vector<CachedKey> keys_; // Argon2id is slow by design; a session derives each key once
+    std::vector<CachedKey> keys_; // Argon2id is slow by design; a client derives each key once
 };
+
+// A factory of clients that share one ClientMemory: what a program hands its windows.
+CameraAccessFactory clientFactory(const ClientSettings& settings);
 
 } // namespace lumen::camera

@@ -28,6 +28,11 @@ inline constexpr int32_t GetWlanPreSharedKey = 78;
 inline constexpr int32_t GetUnused79 = 79;
 inline constexpr int32_t GetUnused83 = 83;
 
+// Get-items that a camera gives only inside a session: the wireless keys.
+constexpr bool isSecretItem(int32_t getItem) {
+    return getItem >= GetWlanKey1 && getItem <= GetWlanPreSharedKey;
+}
+
 // Set-items.
 inline constexpr int32_t SetIPAssignment = 23;
 inline constexpr int32_t SetIPAddress = 24;
@@ -58,9 +63,10 @@ constexpr int32_t getItemFor(int32_t setItem) {
     return 0;
 }
 
-// Read at wizard start, after get-item 30 and the Connected test, in this order.
-inline constexpr std::array<int32_t, 18> WizardStartReads = {35, 36, 65, 66, 67, 68, 69, 70, 71,
-                                                              72, 73, 74, 75, 76, 77, 78, 79, 83};
+// Read at wizard start, after get-item 30 and the Connected test, in this order; the wireless keys
+// (74–78) are read later, inside the login's session.
+inline constexpr std::array<int32_t, 13> WizardStartReads = {35, 36, 65, 66, 67, 68, 69,
+                                                             70, 71, 72, 73, 79, 83};
 
 // Written on Restart, in this order; RemoteIP switches to the new address right after set-item 24.
 inline constexpr std::array<int32_t, 7> WiredWriteOrder = {23, 24, 26, 27, 28, 29, 49};

@@ -4,12 +4,17 @@ namespace lumen::camera {
 
 namespace {
 
-QString refusal(wire::ErrorCode code) {
+QString refusal(wire::ErrorCode code, uint32_t seconds) {
     switch (code) {
     case wire::ErrorCode::AuthFailed:
         return QStringLiteral("the camera refused the administrator ID or password. Log in again with the "
                               "camera's current administrator ID and password.");
     case wire::ErrorCode::LockedOut:
+        if (seconds > 0)
+            return QStringLiteral(
+                       "the camera refuses logins from this computer for %1 seconds after repeated "
+                       "wrong passwords. Wait, then try again with the correct password.")
+                .arg(seconds);
         return QStringLiteral("the camera refuses logins for a while after too many wrong passwords. Wait a "
                               "few minutes, then try again with the correct password.");
     case wire::ErrorCode::UnknownItem:
@@ -17,11 +22,13 @@ QString refusal(wire::ErrorCode code) {
                               "supported series.");
     case wire::ErrorCode::BadValue:
         return QStringLiteral("the camera did not accept the value. Correct the value and try again.");
+    case wire::ErrorCode::SessionUnknown:
     case wire::ErrorCode::StaleNonce:
         return QStringLiteral("the camera did not accept the login exchange. Try again.");
     case wire::ErrorCode::BadRequest:
     case wire::ErrorCode::Unsupported:
     case wire::ErrorCode::LoginRequired:
+    case wire::ErrorCode::UnsupportedVersion:
         break;
     }
     return QStringLiteral("the camera did not understand the request (error %1). Its firmware may not "
@@ -31,7 +38,8 @@ QString refusal(wire::ErrorCode code) {
 
 } // namespace
 
-QString describeFailure(const QString& what, Failure failure, const QString& camera, wire::ErrorCode code) {
+QString describeFailure(const QString& what, Failure failure, const QString& camera, wire::ErrorCode code,
+                        uint32_t detail) {
     QString why;
     switch (failure) {
     case Failure::NoAnswer:
@@ -40,7 +48,7 @@ QString describeFailure(const QString& what, Failure failure, const QString& cam
                   .arg(camera);
         break;
     case Failure::Refused:
-        why = refusal(code);
+        why = refusal(code, detail);
         break;
     case Failure::LoginInfoChanged:
         why = QStringLiteral("the camera's administrator account has changed since the last search. Search "
@@ -60,6 +68,24 @@ QString describeFailure(const QString& what, Failure failure, const QString& cam
         break;
     case Failure::TooLong:
         why = QStringLiteral("the value is too long for the camera. Shorten it and try again.");
+        break;
+    case Failure::Unconfirmed:
+        why = QStringLiteral("the camera at %1 stopped answering, and it is not known whether it took this "
+                             "change. Search for cameras to see where it is and what it has, then repeat the "
+                             "step if needed.")
+                  .arg(camera);
+        break;
+    case Failure::OtherVersion:
+        why =
+            detail > wire::Version
+                ? QStringLiteral("the camera uses a newer protocol (version %1) than this program (version "
+                                 "%2). Update this program.")
+                      .arg(detail)
+                      .arg(wire::Version)
+                : QStringLiteral("the camera uses an older protocol (version %1) than this program (version "
+                                 "%2). The camera needs a newer firmware.")
+                      .arg(detail)
+                      .arg(wire::Version);
         break;
     }
     return QStringLiteral("%1 failed: %2").arg(what, why);

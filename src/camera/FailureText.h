@@ -15,10 +15,13 @@ enum class Failure {
     NoMac,            // the operation needs RemoteMAC and none is set
     UnsupportedLogin, // the camera asks for a key-derivation cost outside what we accept
     TooLong,          // the request does not fit in one datagram
+    Unconfirmed,      // a change went unanswered and the camera could not be asked whether it applied it
+    OtherVersion,     // the camera speaks another protocol version (the error's SupportedVersion)
 };
 
 // `what` names the operation ("Writing setting 24"), `camera` the address it went to.
+// `detail`: with Refused/LockedOut the seconds the camera names, with OtherVersion the camera's version.
 QString describeFailure(const QString& what, Failure failure, const QString& camera,
-                        wire::ErrorCode code = wire::ErrorCode::BadRequest);
+                        wire::ErrorCode code = wire::ErrorCode::BadRequest, uint32_t detail = 0);
 
 } // namespace lumen::camera

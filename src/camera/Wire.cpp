@@ -1,7 +1,6 @@
 #include "camera/Wire.h"
 
 #include <algorithm>
-#include <set>
 
 namespace lumen::camera::wire {
 
@@ -64,7 +63,8 @@ std::optional<Header> decodeHeader(std::span<const uint8_t> d) {
 } // namespace
 
 bool isKnownOp(uint8_t op) {
-    return op >= uint8_t(Op::Discover) && op <= uint8_t(Op::AddressProbe);
+    return (op >= uint8_t(Op::Discover) && op <= uint8_t(Op::AddressProbe)) ||
+           (op >= uint8_t(Op::LoginStart) && op <= uint8_t(Op::QueryApplied));
 }
 
 const Bytes* Message::get(Field f) const {
@@ -154,20 +154,82 @@ std::optional<Message> decode(std::span<const uint8_t> datagram) {
     return m;
 }
 
-std::optional<std::size_t> tagOffset(std::span<const uint8_t> datagram) {
-    if (!decodeHeader(datagram))
+void Message::setU64(Field f, uint64_t v) {
+    Bytes b;
+    putU32(b, static_cast<uint32_t>(v >> 32));
+    putU32(b, static_cast<uint32_t>(v));
+    set(f, std::move(b));
+}
+
+std::optional<uint64_t> Message::u64(Field f) const {
+    const Bytes* b = get(f);
+    if (!b || b->size() != 8)
         return std::nullopt;
-    const auto body = datagram.subspan(HeaderSize);
-    std::optional<std::size_t> found;
-    std::set<uint16_t> seen;
+    return (uint64_t(readU32(b->data())) << 32) | readU32(b->data() + 4);
+}
+
+std::optional<Bytes> encodeFields(const std::map<uint16_t, Bytes>& fields) {
+    Bytes out;
+    for (const auto& [type, value] : fields) {
+        if (value.size() > 0xFFFF)
+            return std::nullopt;
+        putU16(out, type);
+        putU16(out, static_cast<uint16_t>(value.size()));
+        out.insert(out.end(), value.begin(), value.end());
+    }
+    return out;
+}
+
+std::optional<std::map<uint16_t, Bytes>> decodeFields(std::span<const uint8_t> body) {
+    std::map<uint16_t, Bytes> fields;
     const bool ok = walkFields(body, [&](uint16_t type, std::size_t at, uint16_t length) {
-        if (!seen.insert(type).second)
-            return false;
-        if (type == static_cast<uint16_t>(Field::Tag) && length == 32)
-            found = HeaderSize + at;
-        return true;
+        return fields.emplace(type, Bytes(body.begin() + at, body.begin() + at + length)).second;
     });
-    return ok ? found : std::nullopt;
+    if (!ok)
+        return std::nullopt;
+    return fields;
+}
+
+Bytes associatedHeader(const Header& header) {
+    Message bare;
+    bare.header = header;
+    Bytes out = *encode(bare);
+    out.resize(HeaderSize - 2); // without the body length
+    return out;
+}
+
+void padRequest(Message& message) {
+    message.fields.erase(static_cast<uint16_t>(Field::Padding));
+    const std::size_t size = encode(message).value_or(Bytes{}).size();
+    if (size == 0 || size + 4 >= PaddedRequestSize)
+        return;
+    message.set(Field::Padding, Bytes(PaddedRequestSize - size - 4, 0));
+}
+
+std::optional<uint8_t> foreignVersion(std::span<const uint8_t> d) {
+    if (d.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), d.begin()) || d[4] == Version)
+        return std::nullopt;
+    return d[4];
+}
+
+std::optional<Bytes> unsupportedVersionReply(std::span<const uint8_t> d) {
+    if (!foreignVersion(d) || (d[6] & FlagReply))
+        return std::nullopt; // never answer a reply
+    // Every version so far starts with the same 24-byte header; the reply keeps the sender's
+    // version byte so that its own decoder reads it.
+    Bytes out(d.begin(), d.begin() + HeaderSize);
+    out[6] = FlagReply | FlagError;
+    Bytes body;
+    putU16(body, static_cast<uint16_t>(Field::ErrorCode));
+    putU16(body, 2);
+    putU16(body, static_cast<uint16_t>(ErrorCode::UnsupportedVersion));
+    putU16(body, static_cast<uint16_t>(Field::SupportedVersion));
+    putU16(body, 1);
+    body.push_back(Version);
+    out[22] = 0;
+    out[23] = static_cast<uint8_t>(body.size());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
 }
 
 } // namespace lumen::camera::wire

@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 using Mac = std::array<uint8_t, 6>;
 
 inline constexpr std::array<uint8_t, 4> Magic = {'L', 'S', 'C', 'P'};
-inline constexpr uint8_t Version = 1;
+inline constexpr uint8_t Version = 2;
 inline constexpr std::size_t HeaderSize = 24;
 inline constexpr std::size_t MaxDatagram = 1200;
 inline constexpr std::size_t MaxBody = MaxDatagram - HeaderSize;
@@ -31,6 +31,10 @@ enum class Op : uint8_t {
     SetNetwork = 6,
     Restart = 7,
     AddressProbe = 8,
+    LoginStart = 10,    // asks for the account's salt and key-stretching cost
+    LoginExchange = 11, // the CPace exchange; the reply opens a session
+    Secure = 12,        // a request of a session, sealed; its real operation travels inside
+    QueryApplied = 13,  // inside a session: did the camera apply this operation id?
 };
 bool isKnownOp(uint8_t op);
 
@@ -40,30 +44,37 @@ inline constexpr uint8_t FlagError = 0x02;
 
 // TLV field types. Text is UTF-8; integers are big-endian.
 enum class Field : uint16_t {
-    Item = 1,           // u32 item number
-    Value = 2,          // text
-    ErrorCode = 3,      // u16, see ErrorCode
-    Mac = 4,            // 6 bytes (discovery reply)
-    Ip = 5,             // text, dotted IPv4
-    Mask = 6,           // text
-    Gateway = 7,        // text
-    Model = 8,          // text
-    Caption = 9,        // text
-    Flags = 10,         // text
-    LoginParam = 11,    // u16
-    LoginInfo = 12,     // 10 bytes
-    Wireless = 13,      // u8, 1 for a wireless model
-    LoginId = 14,       // text
-    Nonce = 15,         // 16 bytes
-    Salt = 16,          // 16 bytes
-    KdfOps = 17,        // u32 Argon2id operations limit
-    KdfMem = 18,        // u32 Argon2id memory limit in bytes
-    BoxPublicKey = 19,  // 32 bytes, one-time X25519 key for sealed account changes
-    SealedAccount = 20, // crypto_box_seal(new salt || new key)
-    ProbeAddress = 21,  // u32 IPv4 address asked about
-    Tag = 22,           // 32 bytes HMAC-SHA256 over the whole datagram with this value zeroed
-    RequestNonce = 23,  // 16 bytes: a reply's copy of the nonce its request carried
-    RetryAfter = 24,    // u32 seconds until the camera takes logins again (with LockedOut)
+    Item = 1,          // u32 item number
+    Value = 2,         // text
+    ErrorCode = 3,     // u16, see ErrorCode
+    Mac = 4,           // 6 bytes (discovery reply)
+    Ip = 5,            // text, dotted IPv4
+    Mask = 6,          // text
+    Gateway = 7,       // text
+    Model = 8,         // text
+    Caption = 9,       // text
+    Flags = 10,        // text
+    LoginParam = 11,   // u16
+    LoginInfo = 12,    // 10 bytes
+    Wireless = 13,     // u8, 1 for a wireless model
+    LoginId = 14,      // text
+    Salt = 16,         // 16 bytes: the account's Argon2id salt (LoginStart reply; a new one in ChangeAccount)
+    KdfOps = 17,       // u32 Argon2id operations limit
+    KdfMem = 18,       // u32 Argon2id memory limit in bytes
+    ProbeAddress = 21, // u32 IPv4 address asked about
+    RetryAfter = 24,   // u32 seconds until the camera takes logins from this source again (with LockedOut)
+    Padding = 25,      // zeros: unauthenticated requests are padded so no reply outgrows 3x its request
+    Share = 26,        // 32 bytes: a CPace share (ristretto255 element)
+    Sid = 27,          // 16 bytes: the CPace session id, chosen by the client
+    Confirmation = 28, // 64 bytes: the camera's CPace key-confirmation tag
+    Ticket = 29,       // the camera's sealed session state, returned with every sealed request
+    Sealed = 30,       // nonce || XChaCha20-Poly1305 ciphertext of an inner body
+    Seq = 31,          // u64 (8 bytes) request sequence number within a session; echoed in the reply
+    OperationId = 32,  // 8 bytes naming a changing request, for QueryApplied
+    Applied = 33,      // u8 1/0: QueryApplied's answer
+    InnerOp = 34,      // u8 the Op of a sealed request
+    SupportedVersion = 35, // u8 the protocol version the sender speaks (with UnsupportedVersion)
+    NewKey = 36,           // 32 bytes: the new account's Argon2id key (ChangeAccount, inside a session)
 };
 
 enum class ErrorCode : uint16_t {
@@ -74,7 +85,10 @@ enum class ErrorCode : uint16_t {
     LockedOut = 5,     // too many failed logins; logins refused for a while
     StaleNonce = 6,    // the challenge nonce is unknown, used or expired
     Unsupported = 7,   // unknown operation
-    LoginRequired = 8, // the request carried no login; the reply carries a challenge
+    LoginRequired = 8, // the item or operation is given only inside a session
+    UnsupportedVersion =
+        9, // the datagram's protocol version is not the receiver's (SupportedVersion says which)
+    SessionUnknown = 10, // the ticket is not (or no longer) valid: log in again
 };
 
 struct Header {
@@ -103,6 +117,8 @@ struct Message {
     void setU32(Field f, uint32_t v);
     void setU16(Field f, uint16_t v);
     void setU8(Field f, uint8_t v) { set(f, Bytes{v}); }
+    void setU64(Field f, uint64_t v);
+    std::optional<uint64_t> u64(Field f) const;
 };
 
 // Encodes a message; fields go out in ascending type order. Returns nothing
@@ -113,8 +129,22 @@ std::optional<Bytes> encode(const Message& message);
 // unknown opcode, body length not matching, a TLV running past the end, or a TLV type seen twice.
 std::optional<Message> decode(std::span<const uint8_t> datagram);
 
-// The offset of the Tag field's value inside an encoded datagram (the tag covers the datagram with
-// these 32 bytes zeroed); nothing when there is no Tag field or it is not 32 bytes long.
-std::optional<std::size_t> tagOffset(std::span<const uint8_t> datagram);
+// A body of TLV fields on its own (the inner body of a sealed request or reply); nothing when a field
+// exceeds 65535 bytes / when the body is malformed or repeats a type.
+std::optional<Bytes> encodeFields(const std::map<uint16_t, Bytes>& fields);
+std::optional<std::map<uint16_t, Bytes>> decodeFields(std::span<const uint8_t> body);
+
+// The header bytes a sealed body is bound to: everything but the body length.
+Bytes associatedHeader(const Header& header);
+
+// Unauthenticated requests are padded to this size, so that no reply is more than three times its
+// request (MaxDatagram / 3, rounded up): nobody can use a camera to amplify a flood.
+inline constexpr std::size_t PaddedRequestSize = 400;
+void padRequest(Message& message);
+
+// For a datagram with our magic but another protocol version: that version (nothing otherwise), and
+// the reply that tells its sender which version this side speaks, in the sender's own header layout.
+std::optional<uint8_t> foreignVersion(std::span<const uint8_t> datagram);
+std::optional<Bytes> unsupportedVersionReply(std::span<const uint8_t> datagram);
 
 } // namespace lumen::camera::wire

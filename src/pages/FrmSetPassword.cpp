@@ -2,6 +2,7 @@
 
 #include "app/LoginRefusal.h"
 #include "app/Text.h"
+#include "app/WirelessKeys.h"
 #include "forms/Colors.h"
 #include "pages/PatternCheck.h"
 
@@ -111,8 +112,11 @@ bool FrmSetPassword::loginAccepted() {
         CamTemp->RemoteMAC(CamTemp->DeviceMAC());
         CamTemp->RemoteIP(CamTemp->DeviceIP());
         CamTemp->UseLoginInfo(0, state_.SelCamLoginInfo);
-        if (CamTemp->CheckLogin(TxtOldSysAdminID->text(), TxtOldPassword->text()) == -1)
+        if (CamTemp->CheckLogin(TxtOldSysAdminID->text(), TxtOldPassword->text()) == -1) {
+            if (state_.CamIsWireless == 1)
+                app::readWirelessKeys(*CamTemp, state_);
             return true;
+        }
         showError(
             app::loginRefusalText(*CamTemp, QStringLiteral("Admin ID or Password Error . Please Re-Enter "
                                                            "The Correct Admin ID or Password again !")));

@@ -65,6 +65,13 @@ Bytes prependLength(std::span<const uint8_t> data) {
     return out;
 }
 
+Bytes channelIdentifier(std::span<const uint8_t> responder, std::span<const uint8_t> initiator) {
+    Bytes out;
+    appendLv(out, responder);
+    appendLv(out, initiator);
+    return out;
+}
+
 CpaceParty::CpaceParty(Role role, std::span<const uint8_t> prs, std::span<const uint8_t> sid,
                        std::span<const uint8_t> ci, std::span<const uint8_t> ad)
     : role_(role), sid_(sid.begin(), sid.end()), ad_(ad.begin(), ad.end()) {

@@ -63,4 +63,8 @@ private:
 // lv_cat's length prefix: the length as unsigned LEB128.
 Bytes prependLength(std::span<const uint8_t> data);
 
+// The channel identifier both sides put into the generator: lv_cat(responder, initiator) — here the
+// camera's MAC and the login id, so that an exchange cannot be moved to another camera or account.
+Bytes channelIdentifier(std::span<const uint8_t> responder, std::span<const uint8_t> initiator);
+
 } // namespace lumen::protocol::cpace

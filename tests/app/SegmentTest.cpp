@@ -70,10 +70,11 @@ TEST_F(SegmentTest, ListsTheSegmentAndStartsTheWizardOrTheRepairPrompt) {
     EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
     program->forms.unload("FrmMessage");
 
-    // A good camera: every current setting read, the account page open.
+    // A good camera: every current setting read (the wireless keys wait for the login), the account
+    // page open.
     main().List->userClickRow(0);
     main().CmdWizard->click();
-    EXPECT_EQ(opsOf("00:05:5D:01:02:03").size(), 19);
+    EXPECT_EQ(opsOf("00:05:5D:01:02:03").size(), 14);
     EXPECT_EQ(state().CamDNS1, "0.0.0.0");
     EXPECT_EQ(state().CamWlanESSID, "lobby");
     EXPECT_EQ(state().SelCamMAC, "0.5.93.1.2.3");

@@ -25,8 +25,8 @@ TEST_F(AppTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
     EXPECT_EQ(segment.journal,
               (QStringList{"GetItem 30", "GetItem 35", "GetItem 36", "GetItem 65", "GetItem 66", "GetItem 67",
                            "GetItem 68", "GetItem 69", "GetItem 70", "GetItem 71", "GetItem 72", "GetItem 73",
-                           "GetItem 74", "GetItem 75", "GetItem 76", "GetItem 77", "GetItem 78", "GetItem 79",
-                           "GetItem 83"}));
+                           "GetItem 79", "GetItem 83"}))
+        << "the wireless keys wait for the login's session";
     const app::WizardState& s = state();
     EXPECT_EQ(s.SelCamMAC, "0.5.93.1.2.7");
     EXPECT_EQ(s.SelCamIP, "10.0.0.7");
@@ -42,8 +42,8 @@ TEST_F(AppTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
     EXPECT_EQ(s.CamWlanChannel, 11);
     EXPECT_EQ(s.CamWlanSecurity, "1");
     EXPECT_EQ(s.CamWlanDefaultKey, "3");
-    EXPECT_EQ(s.CamWlanKey4, "k4");
-    EXPECT_EQ(s.CamWlanKey5, "psk");
+    EXPECT_EQ(s.CamWlanKey4, "");
+    EXPECT_EQ(s.CamWlanKey5, "");
     EXPECT_EQ(s.CamIsWireless, 1);
     EXPECT_EQ(s.NewIPAddress, "10.0.0.7");
     EXPECT_EQ(s.NewSubnetMask, "255.255.255.0");

@@ -167,5 +167,6 @@ TEST(ClientSearch, AFloodOfRepliesEndsWithinTheWindowAndTheListIsCapped) {
     cam.Search();
     EXPECT_EQ(cam.DeviceCount(), 50);
     EXPECT_GT(cam.lastSearch().notListed, 0);
-    EXPECT_TRUE(cam.SearchNote().contains(QString::number(cam.lastSearch().notListed))) << cam.SearchNote().toStdString();
+    EXPECT_TRUE(cam.SearchNote().contains(QString::number(cam.lastSearch().notListed)))
+        << cam.SearchNote().toStdString();
 }

@@ -63,7 +63,7 @@ TEST(ClientLogin, RepeatedWrongPasswordsLockTheCameraForAWhile) {
     EXPECT_EQ(cam->LoginLockSeconds(), 1) << "300 ms left, rounded up";
     cam->LoginID("admin");
     cam->LoginPassword("s3cret");
-    EXPECT_TRUE(failureOf([&] { cam->SetItem(52, "x", 1); }).contains("too many wrong passwords"));
+    EXPECT_TRUE(failureOf([&] { cam->SetItem(52, "x", 1); }).contains("repeated wrong passwords"));
     QThread::msleep(350);
     EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), -1) << "the lockout ends";
     EXPECT_EQ(cam->LastLoginRefusal(), Refusal::None);
@@ -118,9 +118,9 @@ TEST(ClientWrite, WiredApplySequenceReachesTheCameraAtItsNewAddress) {
     EXPECT_TRUE(seg.sim.passwordIs(Colon, "n3w-pass"));
     EXPECT_FALSE(seg.sim.passwordIs(Colon, "s3cret"));
     EXPECT_EQ(seg.ops(Colon),
-              (std::vector<QString>{"ChangeAccount root", "SetItem 23 0", "SetItem 24 10.0.0.5",
-                                    "SetItem 26 255.0.0.0", "SetItem 27 10.0.0.1", "SetItem 28 1.1.1.1",
-                                    "SetItem 29 ", "SetItem 49 "}));
+              (std::vector<QString>{"CheckLogin admin", "ChangeAccount root", "SetItem 23 0",
+                                    "SetItem 24 10.0.0.5", "SetItem 26 255.0.0.0", "SetItem 27 10.0.0.1",
+                                    "SetItem 28 1.1.1.1", "SetItem 29 ", "SetItem 49 "}));
     for (const auto& e : seg.sim.journal())
         EXPECT_TRUE(e.authenticated && e.answered) << e.op.toStdString();
 

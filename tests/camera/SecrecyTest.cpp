@@ -1,5 +1,5 @@
-// Every datagram of a login, an authenticated write session and an account change, captured on the
-// way: neither the old nor the new password may appear in them in any encoding.
+// Every datagram of a login, a session's writes and an account change, captured on the way: neither
+// the old nor the new password may appear in them in any encoding, nor any value written.
 #include "SecretEncodings.h"
 #include "SimFixture.h"
 #include "UdpRelay.h"
@@ -42,7 +42,8 @@ TEST(Secrecy, PasswordsNeverTravel) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(carries("9.9.9.9")) << "the capture sees what does travel in the clear";
+    EXPECT_TRUE(carries("admin")) << "the capture sees what does travel in the clear: the login id";
+    EXPECT_FALSE(carries("9.9.9.9")) << "values written in a session travel sealed";
     for (const QString& secret : {oldPassword, newPassword})
         for (const QByteArray& form : simtest::secretEncodings(secret))
             EXPECT_FALSE(carries(form)) << "found " << form.toStdString();

@@ -1,10 +1,12 @@
 #pragma once
 // A loopback UDP relay between a client and a simulator that keeps a copy of every datagram in both
-// directions, to check what actually travels.
+// directions, to check what actually travels — and, given a tamper function, an attacker in the
+// middle: it may drop, change or add datagrams in either direction.
 
 #include <QHostAddress>
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -40,6 +42,13 @@ public:
         std::lock_guard lock(mutex_);
         return captured_;
     }
+    // What to forward instead of each datagram (nothing drops it; several go out in order).
+    using Tamper =
+        std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t>&, bool fromCamera)>;
+    void setTamper(Tamper tamper) {
+        std::lock_guard lock(mutex_);
+        tamper_ = std::move(tamper);
+    }
 
 private:
     void run() {
@@ -55,17 +64,21 @@ private:
                 ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 0)
                 continue;
-            {
-                std::lock_guard lock(mutex_);
-                captured_.emplace_back(buffer.begin(), buffer.begin() + n);
-            }
+            const std::vector<uint8_t> datagram(buffer.begin(), buffer.begin() + n);
             const bool fromSim =
                 from.sin_port == sim_.sin_port && from.sin_addr.s_addr == sim_.sin_addr.s_addr;
+            std::vector<std::vector<uint8_t>> forward = {datagram};
+            {
+                std::lock_guard lock(mutex_);
+                captured_.push_back(datagram);
+                if (tamper_)
+                    forward = tamper_(datagram, fromSim);
+            }
             if (!fromSim)
                 client = from;
             const sockaddr_in& to = fromSim ? client : sim_;
-            ::sendto(fd_, buffer.data(), static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to),
-                     sizeof to);
+            for (const auto& d : forward)
+                ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         }
     }
 
@@ -75,6 +88,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::vector<uint8_t>> captured_;
+    Tamper tamper_;
     std::thread thread_;
 };
 

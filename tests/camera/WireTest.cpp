@@ -74,9 +74,10 @@ TEST(Wire, MalformedDatagramsAreRejected) {
         {"body longer than declared", [](Bytes& d) { d.push_back(0); }},
         {"declared length overflows", [](Bytes& d) { d[22] = 0xFF, d[23] = 0xFF; }},
         {"wrong magic", [](Bytes& d) { d[0] = 'X'; }},
-        {"wrong version", [](Bytes& d) { d[4] = 2; }},
+        {"another version", [](Bytes& d) { d[4] = 1; }},
         {"unknown opcode", [](Bytes& d) { d[5] = 0; }},
-        {"opcode past the last", [](Bytes& d) { d[5] = 9; }},
+        {"opcode in the gap", [](Bytes& d) { d[5] = 9; }},
+        {"opcode past the last", [](Bytes& d) { d[5] = 14; }},
         {"TLV length past the end",
          [](Bytes& d) {
              d[HeaderSize + 2] = 0x01; // Item's length becomes 260

@@ -14,8 +14,13 @@ namespace lumen::simtest {
 
 class RawUdp {
 public:
-    explicit RawUdp(uint16_t simPort) {
+    // `from`: the loopback address to send from (127.0.0.2 stands for another host).
+    explicit RawUdp(uint16_t simPort, const char* from = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local);
         to_.sin_family = AF_INET;
         to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to_.sin_port = htons(simPort);

@@ -204,10 +204,10 @@ TEST(SimCamera, TextsAClientMadeTooLongLeaveTheCameraOutOfASearch) {
     auto cam = seg.clientFor("0.5.93.1.2.12", "192.168.0.22");
     cam->LoginID("admin");
     cam->LoginPassword("admin");
-    cam->SetItem(26, QString(1000, '2'), 1000);
-    cam->SetItem(27, QString(1000, '1'), 1000);
+    cam->SetItem(26, QString(800, '2'), 800);
+    cam->SetItem(27, QString(800, '1'), 800);
     cam->Restart(1, 0);
-    ASSERT_EQ(seg.sim.camera("00:05:5D:01:02:0C")->mask.size(), 1000);
+    ASSERT_EQ(seg.sim.camera("00:05:5D:01:02:0C")->mask.size(), 800);
 
     auto search = seg.client();
     search->Search();

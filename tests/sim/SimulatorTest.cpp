@@ -1,6 +1,7 @@
 // The simulator's own contract: scenario checking and defaults, duplicates executed once, malformed
 // datagrams ignored, behaviour changes at run time, loopback only.
 #include "../camera/SimFixture.h"
+#include "RawSession.h"
 #include "RawUdp.h"
 #include "camera/Addresses.h"
 #include "camera/Auth.h"
@@ -62,63 +63,48 @@ TEST(Scenario, DefaultsFillWhatIsNotGiven) {
     EXPECT_EQ(cam->DeviceLoginParam(), 1);
 }
 
-TEST(Simulator, DuplicateRequestIsExecutedOnceAndAnsweredAlike) {
+TEST(Simulator, RepeatedSealedRequestIsExecutedOnceAndAnsweredAlikeAndAReplayIsIgnored) {
     simtest::SimSegment seg(
         json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
     simtest::RawUdp udp(seg.sim.port());
-    wire::Message request;
-    request.header.op = wire::Op::SetItem;
-    request.header.requestId = 77;
-    request.header.mac = {0x00, 0x05, 0x5D, 0x01, 0x02, 0x03};
-    request.header.ip = *parseIPv4("192.168.0.20");
-    request.setU32(wire::Field::Item, 24);
-    request.setText(wire::Field::Value, "10.0.0.5");
-    request.setText(wire::Field::LoginId, "admin");
+    simtest::RawSession session(udp, {0x00, 0x05, 0x5D, 0x01, 0x02, 0x03}, "admin", "admin");
+    ASSERT_TRUE(session.ok());
+    const uint32_t address = *parseIPv4("192.168.0.20");
+    const auto write = [&](const char* name, uint64_t sequence, uint32_t requestId) {
+        wire::Message fields;
+        fields.setU32(wire::Field::Item, 52);
+        fields.setText(wire::Field::Value, name);
+        fields.set(wire::Field::OperationId, wire::Bytes(8, static_cast<uint8_t>(sequence)));
+        return session.seal(wire::Op::SetItem, fields, sequence, requestId, address);
+    };
+    const auto datagram = write("office", 5, 77);
 
-    // First half twice: the same challenge both times.
-    udp.send(*wire::encode(request));
-    udp.send(*wire::encode(request));
-    const auto challenge1 = udp.receive(), challenge2 = udp.receive();
-    ASSERT_TRUE(challenge1 && challenge2);
-    EXPECT_EQ(*challenge1, *challenge2);
-    const auto challenge = *wire::decode(*challenge1);
-    auth::Salt salt;
-    std::copy_n(challenge.get(wire::Field::Salt)->begin(), 16, salt.begin());
-    const auto key = auth::deriveKey(
-        "admin", salt, {*challenge.u32(wire::Field::KdfOps), *challenge.u32(wire::Field::KdfMem)});
-
-    // Signed half twice: executed once (its nonce is single-use and the address moves), answered alike.
-    request.set(wire::Field::Nonce, *challenge.get(wire::Field::Nonce));
-    request.set(wire::Field::Tag, wire::Bytes(32, 0));
-    auto signedRequest = *wire::encode(request);
-    ASSERT_TRUE(auth::sign(signedRequest, *key));
-    udp.send(signedRequest);
-    udp.send(signedRequest);
+    // Sent twice: executed once, answered alike from the camera's session.
+    udp.send(datagram);
+    udp.send(datagram);
     const auto reply1 = udp.receive(), reply2 = udp.receive();
     ASSERT_TRUE(reply1 && reply2);
     EXPECT_EQ(*reply1, *reply2);
-    EXPECT_FALSE(wire::decode(*reply1)->header.isError());
-    EXPECT_TRUE(auth::verify(*reply1, *key, *challenge.get(wire::Field::Nonce)));
+    const auto opened = session.open(*reply1);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->u16(wire::Field::ErrorCode));
+    EXPECT_EQ(opened->u64(wire::Field::Seq), 5u);
 
     const auto journal = seg.sim.journal();
-    ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0].op, "SetItem 24 10.0.0.5");
-    EXPECT_EQ(journal[0].mac, "00:05:5D:01:02:03");
-    EXPECT_EQ(journal[0].ip, "192.168.0.20");
-    EXPECT_TRUE(journal[0].authenticated);
-    EXPECT_TRUE(journal[0].answered);
-    EXPECT_EQ(seg.sim.camera("00:05:5D:01:02:03")->ip, "10.0.0.5");
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].op, "CheckLogin admin");
+    EXPECT_EQ(journal[1].op, "SetItem 52 office");
+    EXPECT_EQ(journal[1].mac, "00:05:5D:01:02:03");
+    EXPECT_EQ(journal[1].ip, "192.168.0.20");
+    EXPECT_TRUE(journal[0].authenticated) << "the session it opened was used";
+    EXPECT_TRUE(journal[1].authenticated);
+    EXPECT_TRUE(journal[1].answered);
 
-    // A forged tag is refused and changes nothing.
-    request.header.requestId = 78;
-    request.setText(wire::Field::Value, "10.0.0.6");
-    request.header.ip = *parseIPv4("10.0.0.5");
-    udp.send(*wire::encode(request));
-    const auto reply3 = udp.receive();
-    ASSERT_TRUE(reply3);
-    const auto refused = wire::decode(*reply3);
-    EXPECT_TRUE(refused->header.isError()) << "the old nonce is spent";
-    EXPECT_EQ(seg.sim.camera("00:05:5D:01:02:03")->ip, "10.0.0.5");
+    // A later request, then the old one again: the replay gets no answer and changes nothing.
+    udp.send(write("lobby", 6, 78));
+    ASSERT_TRUE(udp.receive());
+    udp.send(datagram);
+    EXPECT_FALSE(udp.receive(150));
 }
 
 TEST(Simulator, MalformedDatagramsAndRepliesGetNoAnswer) {
@@ -126,6 +112,7 @@ TEST(Simulator, MalformedDatagramsAndRepliesGetNoAnswer) {
         json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
     simtest::RawUdp udp(seg.sim.port());
     wire::Message discover;
+    wire::padRequest(discover);
     auto good = *wire::encode(discover);
     auto truncated = good;
     truncated.pop_back();

@@ -78,8 +78,9 @@ std::optional<QString> ScenarioRun::run() {
         return QStringLiteral("the segment cannot be set up: %1").arg(QString::fromUtf8(error.what()));
     }
     probesChecked_ = site_->probesFrom;
-    auto cameras = [settings = site_->settings] { return std::make_unique<camera::CameraClient>(settings); };
-    program_ = std::make_unique<app::Program>(recorders_.bundle(cameras), wizard::registerWindows);
+    // As the program does: its windows' clients share what they learn (routes, sessions).
+    program_ =
+        std::make_unique<app::Program>(recorders_.bundle(camera::clientFactory(site_->settings)), wizard::registerWindows);
     lookup_ = std::make_unique<ControlLookup>(program_->forms);
 
     const nlohmann::json stepList = scenario_.value("steps", nlohmann::json::array());

@@ -1,0 +1,185 @@
+// A simulated camera's logins and sessions: LoginStart names the account's salt and cost, LoginExchange
+// is the CPace responder, and sealed requests are opened, applied and answered sealed.
+#include "JournalText.h"
+#include "SimCamera.h"
+
+#include <sodium.h>
+
+namespace lumen::sim {
+
+namespace wire = camera::wire;
+namespace auth = camera::auth;
+using wire::Field;
+
+namespace {
+
+constexpr std::size_t AppliedKept = 16;
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+bool isChanging(wire::Op op) {
+    return op == wire::Op::SetItem || op == wire::Op::ChangeAccount || op == wire::Op::SetNetwork ||
+           op == wire::Op::Restart;
+}
+
+} // namespace
+
+// An unknown login id gets a salt that looks like an account's, and stays the same for that id, so
+// that the answer does not tell which ids exist.
+auth::Salt SimCamera::saltFor(const std::string& loginId) const {
+    if (loginId == utf8(account_.id))
+        return account_.salt;
+    auth::Salt salt;
+    crypto_generichash(salt.data(), salt.size(), reinterpret_cast<const uint8_t*>(loginId.data()),
+                       loginId.size(), decoySecret_.data(), decoySecret_.size());
+    return salt;
+}
+
+SimCamera::Result SimCamera::loginStart(const wire::Message& request, uint32_t source,
+                                        Clock::time_point now) {
+    Result result;
+    const auto id = request.text(Field::LoginId);
+    if (!id) {
+        result.reply = encodeError(request, ErrorCode::BadRequest);
+        return result;
+    }
+    if (const auto wait = sessions_.refusesLoginsFor(source, now)) {
+        result.reply = encodeError(request, ErrorCode::LockedOut, *wait);
+        return result;
+    }
+    wire::Message reply = replyTo(request);
+    const auth::Salt salt = saltFor(*id);
+    reply.set(Field::Salt, wire::Bytes(salt.begin(), salt.end()));
+    reply.setU32(Field::KdfOps, kdf_.ops);
+    reply.setU32(Field::KdfMem, kdf_.mem);
+    const auto info = loginInfo();
+    reply.set(Field::LoginInfo, wire::Bytes(info.begin(), info.end()));
+    result.reply = wire::encode(reply);
+    return result;
+}
+
+SimCamera::Result SimCamera::loginExchange(const wire::Message& request, uint32_t source,
+                                           Clock::time_point now) {
+    Result result;
+    const auto id = request.text(Field::LoginId);
+    const wire::Bytes* sid = request.get(Field::Sid);
+    const wire::Bytes* share = request.get(Field::Share);
+    result.journal = journalFor(request);
+    if (!id || !sid || sid->size() != 16 || !share || share->size() != 32) {
+        result.reply = encodeError(request, ErrorCode::BadRequest);
+        return result;
+    }
+    if (const auto wait = sessions_.refusesLoginsFor(source, now)) {
+        result.reply = encodeError(request, ErrorCode::LockedOut, *wait);
+        return result;
+    }
+    sessions_.countAttempt(source, now);
+    // An unknown id is answered with a key nobody knows, exactly as a known one: the client learns
+    // only that its login failed.
+    auth::Key key;
+    if (*id == utf8(account_.id))
+        key = account_.key;
+    else
+        crypto_generichash(key.data(), key.size(), sid->data(), sid->size(), decoySecret_.data(),
+                           decoySecret_.size());
+    protocol::cpace::Element clientShare;
+    std::copy(share->begin(), share->end(), clientShare.begin());
+    const auto answer =
+        sessions_.respond(key, config_.mac, *id, *sid, clientShare, request.header.requestId, now);
+    if (!answer) {
+        result.reply = encodeError(request, ErrorCode::BadRequest);
+        return result;
+    }
+    wire::Message reply = replyTo(request);
+    reply.set(Field::Share, wire::Bytes(answer->share.begin(), answer->share.end()));
+    reply.set(Field::Confirmation, wire::Bytes(answer->confirmation.begin(), answer->confirmation.end()));
+    reply.set(Field::Ticket, answer->ticket);
+    result.reply = wire::encode(reply);
+    return result;
+}
+
+SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t source, Clock::time_point now) {
+    Result result;
+    const CameraSessions::Opened opened = sessions_.open(request, source, now);
+    using Kind = CameraSessions::Opened::Kind;
+    switch (opened.kind) {
+    case Kind::Unknown:
+        result.reply = encodeError(request, ErrorCode::SessionUnknown);
+        return result;
+    case Kind::Malformed:
+    case Kind::Replayed:
+        return result; // not from the session's client, or an old datagram: no answer at all
+    case Kind::Repeated:
+        result.reply = opened.cached;
+        result.sealed = true;
+        result.authenticated = true;
+        return result;
+    case Kind::Fresh:
+        break;
+    }
+    const wire::Message& inner = opened.inner;
+    const wire::Op op = inner.header.op;
+    result.authenticated = true;
+    if (opened.firstOfSession)
+        result.confirmedLogin = opened.loginRequestId;
+    result.sealed = true;
+    // The confirmation that opens a CheckLogin's session was journaled with the exchange.
+    if (op != wire::Op::CheckLogin)
+        result.journal = journalOp(inner);
+
+    wire::Message reply = replyTo(request);
+    auto refuse = [&](ErrorCode code) {
+        reply.header.flags |= wire::FlagError;
+        reply.setU16(Field::ErrorCode, static_cast<uint16_t>(code));
+    };
+    bool restartNow = false;
+    const wire::Bytes* operation = inner.get(Field::OperationId);
+    if (op == wire::Op::GetItem) {
+        const auto item = inner.u32(Field::Item);
+        const auto it = item ? items_.find(static_cast<int>(*item)) : items_.end();
+        if (it == items_.end())
+            refuse(item ? ErrorCode::UnknownItem : ErrorCode::BadRequest);
+        else
+            reply.setText(Field::Value, utf8(it->second));
+    } else if (op == wire::Op::QueryApplied) {
+        const bool applied =
+            operation && std::find(applied_.begin(), applied_.end(), *operation) != applied_.end();
+        reply.setU8(Field::Applied, applied ? 1 : 0);
+    } else if (op != wire::Op::CheckLogin) {
+        if (isChanging(op) && (!operation || operation->size() != 8)) {
+            refuse(ErrorCode::BadRequest);
+        } else if (const auto refused = apply(inner, restartNow)) {
+            refuse(*refused);
+            restartNow = false;
+        } else if (isChanging(op)) {
+            applied_.push_back(*operation);
+            if (applied_.size() > AppliedKept)
+                applied_.pop_front();
+        }
+    }
+    result.reply = sessions_.sealReply(request, opened, reply);
+    if (restartNow)
+        restart(now);
+    return result;
+}
+
+std::optional<QString> SimCamera::journalFor(const wire::Message& request) const {
+    switch (request.header.op) {
+    case wire::Op::LoginStart:
+    case wire::Op::LoginExchange:
+        return QStringLiteral("CheckLogin ") +
+               QString::fromStdString(request.text(Field::LoginId).value_or(""));
+    case wire::Op::Secure: {
+        const auto inner = sessions_.peek(request);
+        if (!inner || inner->header.op == wire::Op::CheckLogin)
+            return std::nullopt;
+        return journalOp(*inner);
+    }
+    default:
+        return journalOp(request);
+    }
+}
+
+} // namespace lumen::sim

@@ -1,0 +1,125 @@
+#pragma once
+// The client's side of the protocol done by hand, datagram by datagram, for tests that must send
+// what a real client never would: a login over a RawUdp, then sealed requests built and replies
+// opened with the session's keys, so a test can repeat, replay, alter or drop any one of them.
+
+#include "RawUdp.h"
+#include "camera/Auth.h"
+#include "camera/Wire.h"
+#include "protocol/Cpace.h"
+#include "protocol/SessionCrypto.h"
+
+#include <algorithm>
+#include <string>
+
+namespace lumen::simtest {
+
+class RawSession {
+public:
+    // Logs in as `id` with `password` to the camera with this MAC; ok() tells whether it worked.
+    RawSession(RawUdp& udp, const camera::wire::Mac& camera, const std::string& id,
+               const std::string& password)
+        : udp_(udp), camera_(camera) {
+        namespace wire = camera::wire;
+        wire::Message start = request(wire::Op::LoginStart, 1);
+        start.setText(wire::Field::LoginId, id);
+        wire::padRequest(start);
+        udp_.send(*wire::encode(start));
+        const auto started = answer();
+        if (!started || started->header.isError()) {
+            refused_ = started && started->u16(wire::Field::ErrorCode) ==
+                                      static_cast<uint16_t>(wire::ErrorCode::LockedOut);
+            return;
+        }
+        camera::auth::Salt salt;
+        std::copy_n(started->get(wire::Field::Salt)->begin(), 16, salt.begin());
+        const auto key = camera::auth::deriveKey(
+            password, salt, {*started->u32(wire::Field::KdfOps), *started->u32(wire::Field::KdfMem)});
+        const auto sid = camera::auth::randomBytes<16>();
+        protocol::cpace::CpaceParty party(
+            protocol::cpace::Role::Initiator, *key, sid,
+            protocol::cpace::channelIdentifier(
+                camera, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size())));
+        wire::Message exchange = request(wire::Op::LoginExchange, 1); // one login, one request id
+        exchange.setText(wire::Field::LoginId, id);
+        exchange.set(wire::Field::Sid, wire::Bytes(sid.begin(), sid.end()));
+        exchange.set(wire::Field::Share, wire::Bytes(party.share().begin(), party.share().end()));
+        wire::padRequest(exchange);
+        udp_.send(*wire::encode(exchange));
+        const auto exchanged = answer();
+        if (!exchanged || exchanged->header.isError()) {
+            refused_ = exchanged && exchanged->u16(wire::Field::ErrorCode) ==
+                                        static_cast<uint16_t>(wire::ErrorCode::LockedOut);
+            return;
+        }
+        protocol::cpace::Element share;
+        std::copy_n(exchanged->get(wire::Field::Share)->begin(), 32, share.begin());
+        protocol::cpace::Tag confirmation;
+        std::copy_n(exchanged->get(wire::Field::Confirmation)->begin(), 64, confirmation.begin());
+        const auto isk = party.finish(share);
+        if (!isk || !party.peerConfirmed(confirmation))
+            return;
+        keys_ = protocol::sessionKeys(*isk);
+        ticket_ = *exchanged->get(wire::Field::Ticket);
+        ok_ = true;
+    }
+
+    bool ok() const { return ok_; }
+    // The camera refused to take a login from this source for now.
+    bool refused() const { return refused_; }
+
+    // A sealed request of the session: `inner` carries the operation's fields.
+    camera::wire::Bytes seal(camera::wire::Op op, camera::wire::Message inner, uint64_t sequence,
+                             uint32_t requestId, uint32_t targetIp = 0) const {
+        namespace wire = camera::wire;
+        inner.setU64(wire::Field::Seq, sequence);
+        inner.setU8(wire::Field::InnerOp, static_cast<uint8_t>(op));
+        wire::Message outer = request(wire::Op::Secure, requestId);
+        outer.header.ip = targetIp;
+        wire::Bytes associated = wire::associatedHeader(outer.header);
+        associated.insert(associated.end(), ticket_.begin(), ticket_.end());
+        outer.set(wire::Field::Ticket, ticket_);
+        outer.set(wire::Field::Sealed,
+                  protocol::seal(keys_.toCamera, *wire::encodeFields(inner.fields), associated));
+        return *wire::encode(outer);
+    }
+
+    // The inner fields of a sealed reply; nothing when it does not open under the session's key.
+    std::optional<camera::wire::Message> open(const camera::wire::Bytes& datagram) const {
+        namespace wire = camera::wire;
+        const auto outer = wire::decode(datagram);
+        const wire::Bytes* sealed = outer ? outer->get(wire::Field::Sealed) : nullptr;
+        const auto plain =
+            sealed ? protocol::open(keys_.toClient, *sealed, wire::associatedHeader(outer->header))
+                   : std::nullopt;
+        const auto fields = plain ? wire::decodeFields(*plain) : std::nullopt;
+        if (!fields)
+            return std::nullopt;
+        wire::Message inner;
+        inner.header = outer->header;
+        inner.fields = *fields;
+        return inner;
+    }
+
+private:
+    camera::wire::Message request(camera::wire::Op op, uint32_t requestId) const {
+        camera::wire::Message m;
+        m.header.op = op;
+        m.header.requestId = requestId;
+        m.header.mac = camera_;
+        return m;
+    }
+    std::optional<camera::wire::Message> answer() {
+        const auto datagram = udp_.receive(1000);
+        return datagram ? camera::wire::decode(*datagram) : std::nullopt;
+    }
+
+    RawUdp& udp_;
+    camera::wire::Mac camera_;
+    protocol::SessionKeys keys_{};
+    camera::wire::Bytes ticket_;
+    bool ok_ = false;
+    bool refused_ = false;
+};
+
+} // namespace lumen::simtest
