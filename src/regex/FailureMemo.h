@@ -5,14 +5,12 @@
 // again without walking it: the same failure if the new starting depth leaves room for that reach,
 // else the depth-limit error the walk would run into. This bounds backtracking that would otherwise
 // grow exponentially ("(a+)+b" and the like) without changing any result.
+// The table keeps its storage between calls, so remembering allocates only while it grows.
 
 #include "regex/Matcher.h"
 #include "regex/PatternGraph.h"
 
 #include <cstdint>
-#include <map>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace lumen::regex {
@@ -23,17 +21,28 @@ public:
     void reset(bool keyOnCaptures);
 
     // The depth reached above the starting level by a remembered failure, or -1.
-    int find(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount) const;
+    int find(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount);
     void remember(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount, int reach);
 
 private:
-    using CaptureKey = std::pair<uint64_t, std::vector<int32_t>>;
-    static uint64_t key(NodeId id, size_t pos) { return (static_cast<uint64_t>(id) << 32) | pos; }
-    static CaptureKey captureKey(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount);
+    // A key is a run of words in keys_: the node, the position, then for each group whether it
+    // completed, its start, its end and whether it was opened (not the depth it was opened at).
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t key = 0; // 1 + where the key starts in keys_; 0: free
+        int32_t reach = 0;
+    };
+    static constexpr size_t kMaxKeyWords = 2 + 4 * 31;
+
+    size_t makeKey(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount);
+    Slot* lookUp(size_t words, uint64_t hash);
+    void grow();
 
     bool keyOnCaptures_ = false;
-    std::unordered_map<uint64_t, int> plain_;
-    std::map<CaptureKey, int> withCaptures_;
+    int32_t key_[kMaxKeyWords] = {}; // the key being looked up
+    std::vector<int32_t> keys_;
+    std::vector<Slot> slots_; // open addressing; the size is a power of two
+    size_t used_ = 0;
 };
 
 } // namespace lumen::regex

@@ -51,8 +51,9 @@ bool Matcher::rememberedWalk(size_t& pos, NodeId id) {
     remembering_ = true;
     const int reach = memo_.find(id, pos, subMatches_, groupCount_);
     if (reach >= 0) {
-        if (depth_ + reach > kMaxRecursionDepth)
-            raiseDepthExceeded(); // the walk would reach the limit; nothing else can happen first
+        // The walk would reach that deep: raise as it would, or count its levels for the walks around
+        // it, which are remembered with every level they would have reached.
+        reachLevel(depth_ + reach);
         return false;
     }
     const int outerHighWater = highWater_;
