@@ -219,10 +219,11 @@ TEST(LanRepair, SetNetworkByMacMovesOneOfTwoClashingCamerasAndLeavesTheOther) {
     EXPECT_TRUE(page.contains("00:05:5D:00:02:01")) << page.toStdString();
 }
 
-TEST(LanSecrecy, NoPasswordCrossesTheSegmentsInAnyEncoding) {
+TEST(LanSecrecy, NoPasswordOrKeyCrossesTheSegmentsInAnyEncoding) {
     const QString oldPassword = "Old-Secret-91", newPassword = "New-Secret-42";
+    const QString storedKey = "ABCDEF0123", writtenKey = "wpa-Passphrase-77";
     const json segment = json::parse(R"({"cameras": [{"mac": "00:05:5D:00:03:01", "ip": "192.168.0.20",
-        "admin": {"id": "admin", "password": "Old-Secret-91"}}]})");
+        "wireless": 1, "items": {"74": "ABCDEF0123"}, "admin": {"id": "admin", "password": "Old-Secret-91"}}]})");
     LanBed bed(std::vector<json>{segment});
     REQUIRE_BED(bed);
     lantest::FrameCapture capture(bed.value("SWITCH_NS"));
@@ -231,8 +232,9 @@ TEST(LanSecrecy, NoPasswordCrossesTheSegmentsInAnyEncoding) {
     selectAndLogIn(cam, "00:05:5D:00:03:01", oldPassword);
     if (HasFatalFailure())
         return;
+    EXPECT_EQ(cam.GetItem(camera::items::GetWlanKey1), storedKey);
     cam.ChangeAccount("admin", newPassword);
-    cam.SetItem(camera::items::SetDNS1, "9.9.9.9", 7);
+    cam.SetItem(camera::items::SetWlanPreSharedKey, writtenKey, static_cast<int32_t>(writtenKey.size()));
     cam.SetItem(camera::items::SetRestart, "", 0);
     cam.Search(); // the account change gave the camera new login info
     cam.DeviceIndex(0);
@@ -244,8 +246,8 @@ TEST(LanSecrecy, NoPasswordCrossesTheSegmentsInAnyEncoding) {
         return std::any_of(frames.begin(), frames.end(),
                            [&](const QByteArray& f) { return f.contains(text); });
     };
-    ASSERT_TRUE(carries("9.9.9.9")) << "the capture sees what does travel in the clear";
-    for (const QString& secret : {oldPassword, newPassword})
+    ASSERT_TRUE(carries("admin")) << "the capture sees what does travel in the clear: the login id";
+    for (const QString& secret : {oldPassword, newPassword, storedKey, writtenKey})
         for (const QByteArray& form : simtest::secretEncodings(secret))
             EXPECT_FALSE(carries(form)) << "found " << form.toStdString();
 }
