@@ -51,6 +51,9 @@ void FormApplication::show(const QString& name) {
     Form& shown = form(name);
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), &shown), stacking_.end());
     stacking_.push_back(&shown);
+    // Before the window is mapped, so the window system places it over the window it holds at once.
+    if (Form* held = loaded(shown.heldWindow()); held && held->isVisible())
+        keepInFront(shown, *held);
     shown.show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         shown.raise();
@@ -142,13 +145,16 @@ void FormApplication::updateHeldWindows() {
     for (const auto& [name, form] : loaded_) {
         Form* holder = holderOf(*form);
         form->setEnabled(holder == nullptr);
-        if (holder && form->isVisible()) {
-            // The window system keeps a window in front of the one it is transient for.
-            holder->winId();
-            form->winId();
-            holder->windowHandle()->setTransientParent(form->windowHandle());
-        }
+        if (holder && form->isVisible())
+            keepInFront(*holder, *form);
     }
+}
+
+void FormApplication::keepInFront(Form& holder, Form& held) {
+    // The window system keeps a window in front of the one it is transient for.
+    holder.winId();
+    held.winId();
+    holder.windowHandle()->setTransientParent(held.windowHandle());
 }
 
 void FormApplication::guard(const std::function<void()>& handler) {

@@ -79,6 +79,7 @@ private:
     Form* holderOf(const Form& form) const;
     // Disables every loaded window a visible window holds behind it, enables the others.
     void updateHeldWindows();
+    static void keepInFront(Form& holder, Form& held);
     void keepAWindowVisible();
     void report(const QString& description);
 

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SubnetCase{"192.168.0.255", "255.255.255.0", "192.168.0.1", true, true},
                       SubnetCase{"192.168.0.0", "255.255.255.0", "192.168.0.1", true, true},
                       SubnetCase{"192.168.0.255", "255.255.0.0", "192.168.0.1", false, true},
-                      SubnetCase{"192.168.0.0", "255.255.0.0", "192.168.1.1", false, true},
+                      SubnetCase{"192.168.1.0", "255.255.0.0", "192.168.1.1", false, true},
                       // a /30 has two hosts
                       SubnetCase{"10.0.0.5", "255.255.255.252", "10.0.0.6", false, true},
                       SubnetCase{"10.0.0.4", "255.255.255.252", "10.0.0.5", true, true},

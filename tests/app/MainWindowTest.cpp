@@ -106,13 +106,34 @@ TEST_F(AppTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {
     EXPECT_EQ(rec.shell->opened, (std::vector<QString>{"http://10.0.0.2", "http://10.0.0.2"}));
 }
 
-TEST_F(AppTest, LinkDoesNothingWithoutARowOrWithAnEmptyList) {
-    segment.devices = {camera(1, "10.0.0.1")};
+// After a new search no row is selected while the wizard state still names the camera chosen before:
+// Wizard and Link ask for a row instead of acting on it. With an empty list they do nothing at all.
+TEST_F(AppTest, WizardAndLinkWithoutASelectedRowAskForOne) {
+    segment.devices = {camera(1, "10.0.0.1"), camera(2, "10.0.0.2")};
     start();
-    main().CmdLink->click(); // no row selected
+    main().List->userClickRow(1);
+    main().CmdReSearch->click();
+    segment.journal.clear();
+    for (forms::CommandButton* button : {main().CmdWizard, main().CmdLink}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        rec.messages->shown.clear();
+        button->click();
+        ASSERT_EQ(rec.messages->shown.size(), 1u);
+        EXPECT_EQ(rec.messages->shown[0].text, "Select a camera in the list first.");
+        EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Information);
+        EXPECT_EQ(rec.messages->shown[0].title, "KRV-612 Series Camera");
+    }
+    EXPECT_TRUE(rec.shell->opened.empty());
+    EXPECT_TRUE(segment.journal.isEmpty());
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+
+    rec.messages->shown.clear();
     segment.devices.clear();
     main().CmdReSearch->click();
     main().CmdLink->click();
+    main().CmdWizard->click();
+    EXPECT_TRUE(rec.messages->shown.empty());
     EXPECT_TRUE(rec.shell->opened.empty());
     EXPECT_EQ(state().CamCount, 0);
 }
