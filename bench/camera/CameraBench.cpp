@@ -1,6 +1,10 @@
 // Camera access over loopback against the simulator: how many cameras a search finds and how soon it
-// returns after the last answer, and the time per read and write of the wizard's sequences.
+// returns after the last answer, the bytes a search moves per camera, the time of a login (the CPace
+// exchange, and the key stretching on its own at the cost a camera should use), and the time per read
+// and per sealed write of the wizard's sequences.
+#include "SimCamera.h"
 #include "Simulator.h"
+#include "camera/Auth.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
 
@@ -50,6 +54,50 @@ void Search(benchmark::State& state) {
 }
 BENCHMARK(Search)->Arg(10)->Arg(100)->Arg(250)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Bytes on the wire per camera for one search: three padded probes out, one reply in per probe.
+void DiscoveryBytes(benchmark::State& state) {
+    sim::CameraConfig config;
+    config.mac = {0x00, 0x05, 0x5D, 0x00, 0x00, 0x01};
+    config.ip = "10.0.0.1";
+    config.caption = "Lobby camera, second floor";
+    config.items = sim::defaultItems();
+    sim::SimCamera camera(config);
+    camera::wire::Message probe;
+    camera::wire::padRequest(probe);
+    double out = 0, in = 0;
+    for (auto _ : state) {
+        out = double(camera::wire::encode(probe)->size());
+        in = double(camera.discoveryReply(1).size());
+    }
+    state.counters["request_bytes"] = out;
+    state.counters["reply_bytes"] = in;
+    state.counters["amplification"] = in / out;
+}
+BENCHMARK(DiscoveryBytes)->Iterations(1);
+
+// A whole login: LoginStart, the key (cached after the first), the CPace exchange and the session's
+// first request, at the simulator's cost.
+void Login(benchmark::State& state) {
+    sim::Simulator sim(segment(1, 0));
+    sim.start();
+    camera::CameraClient client(camera::ClientSettings::segment(sim.host(), sim.port()));
+    client.RemoteIP("10.0.0.1");
+    client.RemoteMAC("0.5.93.0.0.0");
+    for (auto _ : state)
+        if (client.CheckLogin("admin", "admin") != -1)
+            state.SkipWithError("the login failed");
+}
+BENCHMARK(Login)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The key stretching alone at the cost a real camera should ask for (libsodium's interactive cost),
+// paid once per camera and password.
+void KeyStretchingInteractive(benchmark::State& state) {
+    const camera::auth::Salt salt{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(camera::auth::deriveKey("a password", salt, {2, 64u * 1024 * 1024}));
+}
+BENCHMARK(KeyStretchingInteractive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 std::unique_ptr<camera::CameraClient> clientFor(const sim::Simulator& sim) {
     auto c = std::make_unique<camera::CameraClient>(camera::ClientSettings::segment(sim.host(), sim.port()));
     c->RemoteIP("10.0.0.1");
@@ -73,7 +121,7 @@ void WizardStartReads(benchmark::State& state) {
 }
 BENCHMARK(WizardStartReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The 21 writes of the wireless apply sequence, authenticated, with the address unchanged.
+// The 21 writes of the wireless apply sequence, sealed in one session, with the address unchanged.
 void WirelessApplyWrites(benchmark::State& state) {
     sim::Simulator sim(segment(1, 0));
     sim.start();

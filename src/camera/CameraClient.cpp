@@ -3,6 +3,7 @@
 #include "camera/Addresses.h"
 #include "camera/CameraError.h"
 #include "camera/FailureText.h"
+#include "camera/MessageText.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
@@ -14,23 +15,6 @@ namespace lumen::camera {
 namespace {
 
 const QString ZeroLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
-
-QString fromUtf8(const std::optional<std::string>& text) {
-    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QString();
-}
-
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-template <std::size_t N> std::optional<std::array<uint8_t, N>> fixed(const wire::Message& m, wire::Field f) {
-    const wire::Bytes* b = m.get(f);
-    if (!b || b->size() != N)
-        return std::nullopt;
-    std::array<uint8_t, N> out;
-    std::copy(b->begin(), b->end(), out.begin());
-    return out;
-}
 
 FoundDevice deviceFrom(const wire::Message& reply) {
     FoundDevice d;

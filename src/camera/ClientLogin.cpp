@@ -4,6 +4,7 @@
 // unsealed answers to a sealed request are hints at most (a session the camera no longer knows).
 #include "camera/Addresses.h"
 #include "camera/CameraClient.h"
+#include "camera/MessageText.h"
 #include "protocol/Cpace.h"
 
 namespace lumen::camera {
@@ -11,19 +12,6 @@ namespace lumen::camera {
 namespace {
 
 constexpr std::size_t KeyCacheSize = 4;
-
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-template <std::size_t N> std::optional<std::array<uint8_t, N>> fixed(const wire::Message& m, wire::Field f) {
-    const wire::Bytes* b = m.get(f);
-    if (!b || b->size() != N)
-        return std::nullopt;
-    std::array<uint8_t, N> out;
-    std::copy(b->begin(), b->end(), out.begin());
-    return out;
-}
 
 bool isChanging(wire::Op op) {
     return op == wire::Op::SetItem || op == wire::Op::ChangeAccount || op == wire::Op::SetNetwork ||

@@ -94,11 +94,4 @@ bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
     }
 }
 
-QString LanTransport::interfaceName(int interfaceIndex) const {
-    for (const LanInterface& i : interfaces_)
-        if (i.index == interfaceIndex)
-            return i.name;
-    return {};
-}
-
 } // namespace lumen::camera

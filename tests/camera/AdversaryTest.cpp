@@ -142,13 +142,7 @@ TEST(Adversary, SecretsAndTheAccountChangeNeverTravelInTheClear) {
     ASSERT_TRUE(seg.sim.passwordIs(Colon, newPassword));
 
     const auto datagrams = relay.captured();
-    const auto carries = [&](const QByteArray& text) {
-        for (const auto& d : datagrams)
-            if (QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()))
-                    .contains(text))
-                return true;
-        return false;
-    };
+    const auto carries = [&](const QByteArray& text) { return simtest::anyCarries(datagrams, text); };
     ASSERT_TRUE(carries("admin")) << "the capture works";
     for (const QString& secret : {QString("s3cret"), newPassword, QString("ABCDEF0123"),
                                   QString("psk-Secret-77"), QString("0011223344"), QString("another-Psk-99")})

@@ -35,13 +35,7 @@ TEST(Secrecy, PasswordsNeverTravel) {
 
     const auto datagrams = relay.captured();
     ASSERT_GT(datagrams.size(), 10u);
-    const auto carries = [&](const QByteArray& text) {
-        for (const auto& d : datagrams)
-            if (QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()))
-                    .contains(text))
-                return true;
-        return false;
-    };
+    const auto carries = [&](const QByteArray& text) { return simtest::anyCarries(datagrams, text); };
     EXPECT_TRUE(carries("admin")) << "the capture sees what does travel in the clear: the login id";
     EXPECT_FALSE(carries("9.9.9.9")) << "values written in a session travel sealed";
     for (const QString& secret : {oldPassword, newPassword})

@@ -25,4 +25,13 @@ inline std::vector<QByteArray> secretEncodings(const QString& secret) {
             secret.toUpper().toUtf8()};
 }
 
+// Whether any captured datagram or frame holds `text`.
+template <typename Captures> bool anyCarries(const Captures& captured, const QByteArray& text) {
+    for (const auto& d : captured)
+        if (QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()))
+                .contains(text))
+            return true;
+    return false;
+}
+
 } // namespace lumen::simtest
