@@ -48,7 +48,7 @@ void searchAndCount(benchmark::State& state, camera::CameraClient& client, int c
 
 void SearchVirtualLan(benchmark::State& state) {
     const int cameras = static_cast<int>(state.range(0));
-    lantest::LanBed bed({segment(cameras)});
+    lantest::LanBed bed(std::vector<nlohmann::json>{segment(cameras)});
     if (!bed.ready()) {
         state.SkipWithError(bed.why().toStdString().c_str());
         return;
