@@ -117,7 +117,8 @@ void WizardStartReads(benchmark::State& state) {
             benchmark::DoNotOptimize(client->GetItem(item));
     }
     state.counters["s_per_read"] =
-        benchmark::Counter(19, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(1 + camera::items::WizardStartReads.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(WizardStartReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
