@@ -28,16 +28,17 @@ uint64_t allocations = 0; // the benchmark runs on one thread
 
 } // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined, the compiler would take free() after operator new for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 

@@ -74,7 +74,6 @@ private:
     enum class Outcome : uint8_t { Matched, Failed, Continue };
     struct Copies;
     Outcome repeat(size_t& at, const Node& n);
-    bool withinLimit(size_t at, const Copies& copies) const;
     Outcome repeatNearLimit(size_t& at, const Copies& copies);
     Outcome takeMostCopies(size_t& at, size_t from, const Copies& copies);
     Outcome takeFewestCopies(size_t& at, size_t from, const Copies& copies);

@@ -17,35 +17,27 @@ struct Matcher::Copies {
 
 Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
     const uint32_t index = n.index;
-    const Copies c{graph_.repeat(index), graph_.stepTable(index, variant_), index, depth_};
-    const RepeatShape& shape = c.entry.shape;
-    if (shape.lazy || !withinLimit(at, c))
+    const PatternGraph::RepeatEntry& entry = graph_.repeat(index);
+    const RepeatShape& shape = entry.shape;
+    const Copies c{entry, graph_.stepTable(index, variant_), index, depth_};
+    const size_t from = at;
+    const size_t remaining = text_.size() - from;
+    if (shape.lazy || c.level + shape.deepestLevel(remaining) > kMaxRecursionDepth)
         return repeatNearLimit(at, c);
     // Greedy, and every copy the text could give lies within the limit: one run takes them all.
-    const size_t remaining = text_.size() - at;
-    const size_t total = takeCopies(
-        at, static_cast<size_t>(std::min<uint64_t>(uint64_t{shape.mandatory} + shape.optional, remaining)),
-        c);
+    const size_t most =
+        static_cast<size_t>(std::min<uint64_t>(uint64_t{shape.mandatory} + shape.optional, remaining));
+    const size_t total = takeCopies(from, most, c);
     if (total < shape.mandatory) {
         noteLevel(c.level + static_cast<int64_t>(total) + 1);
         return Outcome::Failed;
     }
     const size_t taken = total - shape.mandatory;
-    const uint64_t tried = taken < shape.optional ? taken + 1 : taken; // a refused copy is tried too
-    noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
-    return tryRests(at, at + shape.mandatory, taken, c);
-}
-
-// Whether no copy the text could give reaches past the limit.
-bool Matcher::withinLimit(size_t at, const Copies& c) const {
-    const RepeatShape& shape = c.entry.shape;
-    if (c.level + shape.mandatory > kMaxRecursionDepth)
-        return false;
-    const size_t remaining = text_.size() - at;
-    if (remaining < shape.mandatory)
-        return true; // a required copy fails first
-    const uint64_t tries = std::min<uint64_t>(shape.optional, remaining - shape.mandatory + 1);
-    return tries == 0 || c.level + shape.tokenLevel(tries) <= kMaxRecursionDepth;
+    if (remembering_) { // the levels reached count only for remembered walks
+        const uint64_t tried = taken < shape.optional ? taken + 1 : taken; // a refused copy is tried too
+        noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
+    }
+    return tryRests(at, from + shape.mandatory, taken, c);
 }
 
 // Any repetition, each level checked as the copies are taken.
@@ -89,7 +81,7 @@ Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& 
 Matcher::Outcome Matcher::tryRests(size_t& at, size_t from, size_t taken, const Copies& c) {
     const NodeId rest = c.entry.rest;
     size_t run = taken;
-    if (rest != PatternGraph::kEmpty) {
+    if (rest != PatternGraph::kEmpty && run > 0) {
         const uint8_t* refusals = graph_.restTable(c.index, variant_).outcome.data();
         for (size_t next = run; next > 0;) {
             --next;

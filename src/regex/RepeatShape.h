@@ -11,6 +11,7 @@
 //   the rest after r optional copies: one level past the first node of copy r + 1, or, when a bounded
 //                                 number of copies were all taken, one level past the last token
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lumen::regex {
@@ -49,6 +50,13 @@ struct RepeatShape {
         if (bounded() && taken == optional)
             return optional == 0 ? int64_t{optionalBase} : tokenLevel(optional) + 1;
         return int64_t{optionalBase} + int64_t{stride} * static_cast<int64_t>(taken) + 1;
+    }
+    // The deepest level the copies reach on a text of `remaining` characters, all of them taken.
+    int64_t deepestLevel(uint64_t remaining) const {
+        if (remaining < mandatory)
+            return static_cast<int64_t>(remaining) + 1; // a required copy fails first
+        const uint64_t tries = std::min<uint64_t>(optional, remaining - mandatory + 1);
+        return tries == 0 ? int64_t{mandatory} : tokenLevel(tries);
     }
     // How many optional copies have their token at or below `limit` when the repetition is at `level`.
     uint64_t copiesWithin(int64_t level, int64_t limit) const {
