@@ -79,6 +79,7 @@ private:
     Outcome takeFewestCopies(size_t& at, size_t from, const Copies& copies);
     Outcome tryRests(size_t& at, size_t from, size_t taken, const Copies& copies);
     size_t takeCopies(size_t at, size_t most, const Copies& copies);
+    size_t nextTry(size_t from, size_t run, const uint8_t* refusals) const;
     bool walkChain(size_t& pos, NodeId id);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;

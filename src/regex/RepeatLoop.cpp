@@ -7,6 +7,9 @@
 #include <algorithm>
 
 namespace lumen::regex {
+namespace {
+constexpr size_t kNoTry = SIZE_MAX;
+} // namespace
 
 struct Matcher::Copies {
     const PatternGraph::RepeatEntry& entry;
@@ -27,7 +30,13 @@ Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
     // Greedy, and every copy the text could give lies within the limit: one run takes them all.
     const size_t most =
         static_cast<size_t>(std::min<uint64_t>(uint64_t{shape.mandatory} + shape.optional, remaining));
-    const size_t total = takeCopies(from, most, c);
+    const char16_t* text = text_.data() + from;
+    const uint8_t* steps = c.steps.outcome.data();
+    size_t total = 0;
+    while (total < most && text[total] < 256 && steps[text[total]] == CharTable::Takes)
+        ++total;
+    if (total < most && (text[total] >= 256 || steps[text[total]] != CharTable::Refuses))
+        total = takeCopies(from, most, c); // a character only the token itself can answer for
     if (total < shape.mandatory) {
         noteLevel(c.level + static_cast<int64_t>(total) + 1);
         return Outcome::Failed;
@@ -37,7 +46,13 @@ Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
         const uint64_t tried = taken < shape.optional ? taken + 1 : taken; // a refused copy is tried too
         noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
     }
-    return tryRests(at, from + shape.mandatory, taken, c);
+    const size_t start = from + shape.mandatory;
+    if (entry.rest != PatternGraph::kEmpty && taken > 0 &&
+        nextTry(start, taken, graph_.restTable(index, variant_).outcome.data()) != kNoTry)
+        return tryRests(at, start, taken, c);
+    at = start + taken;
+    depth_ = static_cast<int>(c.level + shape.restLevel(taken) - 1);
+    return Outcome::Continue;
 }
 
 // Any repetition, each level checked as the copies are taken.
@@ -81,13 +96,10 @@ Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& 
 Matcher::Outcome Matcher::tryRests(size_t& at, size_t from, size_t taken, const Copies& c) {
     const NodeId rest = c.entry.rest;
     size_t run = taken;
-    if (rest != PatternGraph::kEmpty && run > 0) {
+    if (rest != PatternGraph::kEmpty) {
         const uint8_t* refusals = graph_.restTable(c.index, variant_).outcome.data();
-        for (size_t next = run; next > 0;) {
-            --next;
-            const char16_t first = text_[from + next];
-            if (first < 256 && refusals[first] == CharTable::Refuses)
-                continue;
+        for (size_t next = nextTry(from, run, refusals); next != kNoTry;
+             next = nextTry(from, run, refusals)) {
             size_t attempt = from + run;
             depth_ = static_cast<int>(c.level + c.entry.shape.restLevel(run) - 1);
             if (doRegExpr(attempt, rest)) {
@@ -100,6 +112,17 @@ Matcher::Outcome Matcher::tryRests(size_t& at, size_t from, size_t taken, const 
     at = from + run;
     depth_ = static_cast<int>(c.level + c.entry.shape.restLevel(run) - 1);
     return Outcome::Continue;
+}
+
+// The next run below `run` whose rest does not certainly refuse its first character, or kNoTry.
+size_t Matcher::nextTry(size_t from, size_t run, const uint8_t* refusals) const {
+    while (run > 0) {
+        --run;
+        const char16_t first = text_[from + run];
+        if (first >= 256 || refusals[first] != CharTable::Refuses)
+            return run;
+    }
+    return kNoTry;
 }
 
 // Lazy: the rest first, then one more copy, for as long as copies are allowed.
