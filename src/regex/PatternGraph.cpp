@@ -125,10 +125,16 @@ const CharTable& PatternGraph::buildStepTable(RepeatEntry& e, int variant) {
 }
 
 const CharTable& PatternGraph::buildRestTable(RepeatEntry& e, int variant) {
+    // The rest is parsed here rather than when first tried, which changes nothing. Markers take no
+    // character and cannot fail, so the rest refuses what the node after them refuses, and with
+    // nothing after them it matches at once.
+    NodeId after = e.rest;
+    while (after != kEmpty && node(after).kind == NodeKind::Marker)
+        after = nodes_[after].rest;
+    e.restMatchesAtOnce = after == kEmpty;
     CharTable table; // refuses nothing for certain
-    if (e.rest != kEmpty) {
-        // Parsed here rather than at its first try, which changes nothing.
-        Node first = node(e.rest);
+    if (after != kEmpty) {
+        Node first = node(after);
         if (first.kind == NodeKind::Repeat && repeats_[first.index]->shape.mandatory > 0)
             first = repeats_[first.index]->step;
         if (first.kind == NodeKind::Bracket ||

@@ -96,6 +96,7 @@ public:
         NodeId rest;
         std::unique_ptr<CharTable> steps[4];    // the token, by option variant
         std::unique_ptr<CharTable> refusals[4]; // the rest's first character, by option variant
+        bool restMatchesAtOnce = false;         // nothing but markers: set with the first refusals
     };
     // Option variants: 1 for reIgnoreCase, 2 for reSingleLine, the only options these tables depend on.
     static int variantOf(bool ignoreCase, bool singleLine) {
@@ -106,7 +107,7 @@ public:
         const auto& table = repeats_[index]->steps[variant];
         return table ? *table : buildStepTable(*repeats_[index], variant);
     }
-    // The characters the rest's first node certainly refuses.
+    // The characters the rest certainly refuses at its first character.
     const CharTable& restTable(uint32_t index, int variant) {
         const auto& table = repeats_[index]->refusals[variant];
         return table ? *table : buildRestTable(*repeats_[index], variant);

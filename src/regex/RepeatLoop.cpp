@@ -47,9 +47,11 @@ Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
         noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
     }
     const size_t start = from + shape.mandatory;
-    if (entry.rest != PatternGraph::kEmpty && taken > 0 &&
-        nextTry(start, taken, graph_.restTable(index, variant_).outcome.data()) != kNoTry)
-        return tryRests(at, start, taken, c);
+    if (entry.rest != PatternGraph::kEmpty && taken > 0) {
+        const uint8_t* refusals = graph_.restTable(index, variant_).outcome.data();
+        if (!entry.restMatchesAtOnce && nextTry(start, taken, refusals) != kNoTry)
+            return tryRests(at, start, taken, c);
+    }
     at = start + taken;
     depth_ = static_cast<int>(c.level + shape.restLevel(taken) - 1);
     return Outcome::Continue;
@@ -90,14 +92,15 @@ Matcher::Outcome Matcher::takeMostCopies(size_t& at, size_t from, const Copies& 
     return tryRests(at, from, taken, c);
 }
 
-// The rest after `taken` optional copies from `from`, then after fewer. Tries whose rest certainly
-// refuses its first character are left out (they would fail at once, at levels below the first
-// try's), and the last try left continues the chain.
+// The rest after `taken` optional copies from `from`, then after fewer. A rest that matches at once
+// needs no other try; tries whose rest certainly refuses its first character are left out (they
+// would fail at once, at levels below the first try's); the last try left continues the chain.
 Matcher::Outcome Matcher::tryRests(size_t& at, size_t from, size_t taken, const Copies& c) {
     const NodeId rest = c.entry.rest;
     size_t run = taken;
-    if (rest != PatternGraph::kEmpty) {
-        const uint8_t* refusals = graph_.restTable(c.index, variant_).outcome.data();
+    const uint8_t* refusals =
+        rest == PatternGraph::kEmpty ? nullptr : graph_.restTable(c.index, variant_).outcome.data();
+    if (refusals && !c.entry.restMatchesAtOnce) {
         for (size_t next = nextTry(from, run, refusals); next != kNoTry;
              next = nextTry(from, run, refusals)) {
             size_t attempt = from + run;
