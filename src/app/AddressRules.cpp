@@ -1,16 +1,14 @@
 #include "app/AddressRules.h"
 
+#include "app/PatternCheck.h"
+
 #include <QStringList>
 #include <bit>
 
 namespace lumen::app {
 
 bool AddressRules::matchesPattern(const QString& text) const {
-    try {
-        return engine_.RegExprCheck(text.toStdU16String(), kAddressPattern);
-    } catch (const regex::RegExprError&) {
-        return false;
-    }
+    return followsPattern(engine_, text, QString::fromUtf16(kAddressPattern));
 }
 
 bool AddressRules::groupsInRange(const QString& text) {

@@ -165,19 +165,28 @@ void FormApplication::guard(const std::function<void()>& handler) {
     };
     {
         Depth depth(handlerDepth_);
-        try {
-            handler();
-        } catch (const camera::CameraError& error) {
-            report(error.description());
-        } catch (const std::exception& error) {
-            report(QString::fromUtf8(error.what()));
-        } catch (...) {
-            report(QApplication::translate("FormApplication",
-                                           "An unexpected error stopped this action. Please try again."));
-        }
+        runReporting(handler);
     }
     if (handlerDepth_ == 0)
         keepAWindowVisible();
+}
+
+void FormApplication::runReporting(const std::function<void()>& action) {
+    const auto unexpected = [] {
+        return QApplication::translate("FormApplication",
+                                       "An unexpected error stopped this action. Please try again.");
+    };
+    try {
+        action();
+    } catch (const camera::CameraError& error) {
+        report(error.description());
+    } catch (const std::exception& error) {
+        // A programming error: its text is for the developer's log, not for the user.
+        qWarning("An action ended with an error: %s", error.what());
+        report(unexpected());
+    } catch (...) {
+        report(unexpected());
+    }
 }
 
 QString FormApplication::messageTitle() const {
@@ -193,15 +202,8 @@ void FormApplication::report(const QString& description) {
 void FormApplication::keepAWindowVisible() {
     if (!started_ || ended_ || !visibleForms().isEmpty())
         return;
-    if (!homeForm_.isEmpty() && isRegistered(homeForm_)) {
-        try {
-            show(homeForm_);
-        } catch (const camera::CameraError& error) {
-            report(error.description());
-        } catch (const std::exception& error) {
-            report(QString::fromUtf8(error.what()));
-        }
-    }
+    if (!homeForm_.isEmpty() && isRegistered(homeForm_))
+        runReporting([this] { show(homeForm_); });
     if (visibleForms().isEmpty())
         end();
 }

@@ -58,8 +58,9 @@ public:
     Form* activeForm() const { return active_; }
 
     // Runs a handler; an error that escapes it restores the default pointer and is shown in a
-    // message box (title messageTitle(), critical icon, OK). The program keeps running, and if no
-    // window is visible afterwards the home window is shown again.
+    // message box (title messageTitle(), critical icon, OK): a camera error's description, for any
+    // other error a general sentence (its own text goes to the log). The program keeps running, and
+    // if no window is visible afterwards the home window is shown again.
     void guard(const std::function<void()>& handler);
     void setMessageTitle(std::function<QString()> title) { messageTitle_ = std::move(title); }
     QString messageTitle() const;
@@ -81,6 +82,7 @@ private:
     void updateHeldWindows();
     static void keepInFront(Form& holder, Form& held);
     void keepAWindowVisible();
+    void runReporting(const std::function<void()>& action);
     void report(const QString& description);
 
     Services services_;

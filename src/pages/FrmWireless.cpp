@@ -1,10 +1,9 @@
 #include "pages/FrmWireless.h"
 
+#include "app/PatternCheck.h"
 #include "app/Text.h"
 #include "forms/Colors.h"
-#include "forms/PageLook.h"
 #include "pages/FrmWireless1.h"
-#include "pages/PatternCheck.h"
 #include "pages/WirelessKeyRules.h"
 
 #include <optional>
@@ -63,92 +62,7 @@ void setOptionState(forms::OptionButton& option, bool on) {
 
 FrmWireless::FrmWireless(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
-    usePageSize();
-    forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
-                           tr("Choose the wireless network the camera joins."));
-
-    const QRect content = forms::look::pageContent();
-    const int rowHeight = 34;
-    const int fieldHeight = 26;
-    const int captionWidth = 180;
-    const int fieldLeft = content.left() + captionWidth;
-    int row = 0;
-    auto caption = [&](const QString& name, const QString& text) {
-        const int top = content.top() + row * rowHeight;
-        auto* label = new forms::Label(name, text, this);
-        label->setGeometry(content.left(), top, captionWidth, fieldHeight);
-        return top;
-    };
-    // A frame holding a pair of option buttons, side by side or one above the other.
-    auto optionPair = [&](forms::Frame*& frame, const QString& frameName, forms::OptionButton*& first,
-                          const QString& firstName, const QString& firstCaption, forms::OptionButton*& second,
-                          const QString& secondName, const QString& secondCaption, bool stacked, int top) {
-        frame = new forms::Frame(frameName, QString(), this);
-        // The frame only groups its pair; it draws nothing of its own.
-        frame->setFlat(true);
-        frame->setStyleSheet(
-            QStringLiteral("QGroupBox#%1 { border: none; margin: 0; padding: 0; }").arg(frameName));
-        const int lines = stacked ? 2 : 1;
-        frame->setGeometry(fieldLeft, top, 300, lines * rowHeight - (rowHeight - fieldHeight));
-        first = new forms::OptionButton(firstName, firstCaption, frame);
-        second = new forms::OptionButton(secondName, secondCaption, frame);
-        // Each option is as wide as its caption, so a greyed option shows a grey patch behind it only.
-        first->adjustSize();
-        second->adjustSize();
-        first->setGeometry(0, 0, first->width() + 4, fieldHeight);
-        second->setGeometry(stacked ? 0 : 150, stacked ? rowHeight : 0, second->width() + 4, fieldHeight);
-        row += lines;
-    };
-
-    optionPair(SSFrameWLanSet, QStringLiteral("SSFrameWLanSet"), optWLanSetE, QStringLiteral("optWLanSetE"),
-               QStringLiteral("Enable"), optWLanSetD, QStringLiteral("optWLanSetD"),
-               QStringLiteral("Disable"), false,
-               caption(QStringLiteral("CaptionWireless"), QStringLiteral("Wireless :")));
-    optionPair(SSFrameConnectionMode, QStringLiteral("SSFrameConnectionMode"), optConnectionModeI,
-               QStringLiteral("optConnectionModeI"), QStringLiteral("Infrastructure"), optConnectionModeA,
-               QStringLiteral("optConnectionModeA"), QStringLiteral("Adhoc"), true,
-               caption(QStringLiteral("CaptionConnectionMode"), QStringLiteral("Connection Mode :")));
-
-    txtWlanESSID = new forms::TextBox(QStringLiteral("txtWlanESSID"), this);
-    txtWlanESSID->setGeometry(
-        fieldLeft, caption(QStringLiteral("CaptionNetworkName"), QStringLiteral("Network Name (SSID) :")),
-        content.right() - fieldLeft, fieldHeight);
-    ++row;
-
-    CboChannel = new forms::ComboBox(QStringLiteral("CboChannel"), this);
-    CboChannel->AddItem(QStringLiteral("Auto"));
-    for (int channel = 1; channel <= 11; ++channel)
-        CboChannel->AddItem(QString::number(channel));
-    CboChannel->setGeometry(fieldLeft,
-                            caption(QStringLiteral("CaptionChannel"), QStringLiteral("Wireless Channel :")),
-                            160, fieldHeight);
-    ++row;
-
-    ComSecurityMode = new forms::ComboBox(QStringLiteral("ComSecurityMode"), this);
-    for (const char* item : {"None", "WEP", "WPA_PSK"})
-        ComSecurityMode->AddItem(QString::fromLatin1(item));
-    ComSecurityMode->setGeometry(
-        fieldLeft, caption(QStringLiteral("CaptionSecurityMode"), QStringLiteral("Security Mode :")), 160,
-        fieldHeight);
-    ++row;
-
-    optionPair(SSFrameAUTH, QStringLiteral("SSFrameAUTH"), optAUTHO, QStringLiteral("optAUTHO"),
-               QStringLiteral("Open"), optAUTHS, QStringLiteral("optAUTHS"), QStringLiteral("Shared"), true,
-               caption(QStringLiteral("CaptionAuthentication"), QStringLiteral("Authenticaion :")));
-
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
-    ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
-    CmdBack->setGeometry(forms::look::pageButton(0));
-    CmdNext->setGeometry(forms::look::pageButton(1));
-    ComExit->setGeometry(forms::look::pageButton(2));
-
-    QWidget* tabOrder[] = {optWLanSetE, optWLanSetD,     optConnectionModeI, optConnectionModeA, txtWlanESSID,
-                           CboChannel,  ComSecurityMode, optAUTHO,           optAUTHS,           CmdBack,
-                           CmdNext,     ComExit};
-    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i], tabOrder[i + 1]);
-
+    buildLayout();
     ComSecurityMode->onClick([this] { ComSecurityMode_Click(); });
     CmdNext->onClick([this] { CmdNext_Click(); });
     CmdBack->onClick([this] { CmdBack_Click(); });
@@ -227,7 +141,7 @@ void FrmWireless::ComSecurityMode_Click() {
 }
 
 void FrmWireless::CmdNext_Click() {
-    if (!followsPattern(engine_, txtWlanESSID->text(), QStringLiteral("[\\x00-\\xff]*"))) {
+    if (!app::followsPattern(engine_, txtWlanESSID->text(), QStringLiteral("[\\x00-\\xff]*"))) {
         MsgBox(QStringLiteral("Invalid Network Name (ESS-ID)."), forms::msgbox::Critical, state_.MsgTitle);
         txtWlanESSID->setFocus();
         selectFocusedText();

@@ -43,6 +43,7 @@ public:
     forms::CommandButton* ComExit;
 
 private:
+    void buildLayout(); // FrmWirelessLayout.cpp
     // Security-mode state 0 ("None"), 1 ("WEP") or 2 ("WPA_PSK"): selects the mode and enables the
     // security controls of both pages that the mode uses, greying the others.
     void ApplySecurityState(int mode);

@@ -178,7 +178,7 @@ TEST_F(AppTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
     ASSERT_EQ(rec.messages->shown.size(), 1u);
     EXPECT_EQ(rec.messages->shown[0].text, "The camera did not answer Search. Check that it is on.");
     EXPECT_EQ(rec.messages->shown[0].title, "KRV-612 Series Camera");
-    EXPECT_EQ(rec.messages->shown[0].style, 16);
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Critical);
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
 

@@ -113,7 +113,7 @@ TEST_F(ApplyTest, RefusedOrUnansweredWritesStopWithAMessageAndThePageStaysOpen) 
         const QStringList messages = newMessages();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(c.messageStart)) << messages[0].toStdString();
-        EXPECT_EQ(rec.messages->shown.back().style, 16);
+        EXPECT_EQ(rec.messages->shown.back().style, forms::msgbox::Critical);
         EXPECT_EQ(rec.messages->shown.back().title, "KRV-612 Series Camera");
         EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
         EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});

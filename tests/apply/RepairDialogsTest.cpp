@@ -73,7 +73,7 @@ TEST_P(RejectedFields, AreReportedBeforeTheCameraIsTouched) {
     dialog.CmdOk->click();
 
     EXPECT_EQ(messages(), QStringList{c.message});
-    EXPECT_EQ(rec.messages->shown.at(0).style, 16);
+    EXPECT_EQ(rec.messages->shown.at(0).style, forms::msgbox::Critical);
     EXPECT_EQ(rec.messages->shown.at(0).title, "KRV-612 Series Camera");
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);

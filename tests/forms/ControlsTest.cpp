@@ -1,4 +1,5 @@
 #include "TestWindows.h"
+#include "camera/CameraError.h"
 #include "forms/Colors.h"
 #include "forms/ControlArray.h"
 #include "forms/ListBox.h"
@@ -27,7 +28,7 @@ struct FrmControls : Form {
         Cbo->onClick([this] {
             ++cboClicks;
             if (failOnClick)
-                throw std::runtime_error("handler failed");
+                throw camera::CameraError("handler failed");
         });
         FrameA = new Frame("SSFrameA", "", this);
         FrameB = new Frame("SSFrameB", "", this);

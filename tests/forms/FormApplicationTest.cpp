@@ -157,7 +157,9 @@ TEST_F(FormApplicationTest, GuardReportsAnEscapingErrorAndKeepsRunning) {
     const std::vector<Case> cases = {
         {[] { throw camera::CameraError("The camera did not answer. Check its cable."); },
          "The camera did not answer. Check its cable."},
-        {[] { throw std::runtime_error("Pattern too long"); }, "Pattern too long"},
+        // a programming error's own text is not for the user
+        {[] { throw std::out_of_range("index 3 is outside the list of Cbo"); },
+         "An unexpected error stopped this action. Please try again."},
         {[] { throw 42; }, "An unexpected error stopped this action. Please try again."},
     };
     app.show("FrmFirst");
@@ -170,7 +172,7 @@ TEST_F(FormApplicationTest, GuardReportsAnEscapingErrorAndKeepsRunning) {
         app.form<FrmFirst>().CmdExit->click();
         ASSERT_EQ(rec.messages->shown.size(), 1u);
         EXPECT_EQ(rec.messages->shown[0].text, c.shown);
-        EXPECT_EQ(rec.messages->shown[0].style, 16);
+        EXPECT_EQ(rec.messages->shown[0].style, msgbox::Critical);
         EXPECT_EQ(rec.messages->shown[0].title, "Title");
         EXPECT_EQ(rec.pointer->current(), Pointer::Default);
     }

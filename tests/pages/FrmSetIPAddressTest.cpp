@@ -175,14 +175,6 @@ TEST_F(AddressPageTest, TheBoxesKeepWhatWasTypedAcrossBack) {
 }
 
 TEST_F(AddressPageTest, AWirelessCameraGoesOnToTheWirelessPage) {
-    if (!program->forms.isRegistered("FrmWireless"))
-        program->forms.registerForm("FrmWireless", [](forms::FormApplication& app) {
-            struct Wireless final : forms::Form {
-                explicit Wireless(forms::FormApplication& a) : Form(a, "FrmWireless", "") {}
-                void CloseBox_Click() override {}
-            };
-            return std::make_unique<Wireless>(app);
-        });
     state().CamIsWireless = 1;
     address().CmdNext->click();
     EXPECT_EQ(visible(), QStringList{"FrmWireless"});

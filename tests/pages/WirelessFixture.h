@@ -1,7 +1,6 @@
 #pragma once
-// The wireless pages on their own: the program with recording services, every window registered, the
-// neighbouring pages replaced by empty windows of the same name while they do not exist, and the
-// wizard state filled as the wizard start leaves it for a wireless camera.
+// The wireless pages on their own: the program with recording services and every window, and the
+// wizard state filled as the wizard start and the account page leave it for a wireless camera.
 
 #include "app/AppFixture.h"
 #include "forms/Colors.h"
@@ -13,27 +12,10 @@
 
 namespace lumen::test {
 
-template <const char* WindowName> struct EmptyPage final : forms::Form {
-    static constexpr const char* Name = WindowName;
-    explicit EmptyPage(forms::FormApplication& app) : Form(app, Name, Name) {}
-    void CloseBox_Click() override { app().unload(Name); }
-};
-inline constexpr char kFrmSetIPAddress[] = "FrmSetIPAddress";
-inline constexpr char kFrmSetupEnd[] = "FrmSetupEnd";
-
 class WirelessTest : public ::testing::Test {
 protected:
     WirelessTest() {
-        program = std::make_unique<app::Program>(rec.bundle(segment.factory()),
-                                                 [](forms::FormApplication& forms, app::WizardState& state) {
-                                                     wizard::registerWindows(forms, state);
-                                                     if (!forms.isRegistered(kFrmSetIPAddress))
-                                                         forms.registerForm<EmptyPage<kFrmSetIPAddress>>();
-                                                     if (!forms.isRegistered(kFrmSetupEnd))
-                                                         forms.registerForm<EmptyPage<kFrmSetupEnd>>();
-                                                     if (!forms.isRegistered(FrmMessageStub::Name))
-                                                         forms.registerForm<FrmMessageStub>();
-                                                 });
+        program = std::make_unique<app::Program>(rec.bundle(segment.factory()), wizard::registerWindows);
         app::WizardState& s = program->state;
         s.MsgTitle = app::kMsgTitle;
         s.CamWlanEnable = "1";

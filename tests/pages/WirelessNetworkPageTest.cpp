@@ -254,7 +254,7 @@ TEST_P(NetworkNameRule, Next) {
     }
     ASSERT_EQ(rec.messages->shown.size(), 1u);
     EXPECT_EQ(rec.messages->shown[0].text, "Invalid Network Name (ESS-ID).");
-    EXPECT_EQ(rec.messages->shown[0].style, 16);
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Critical);
     EXPECT_EQ(rec.messages->shown[0].title, app::kMsgTitle);
     EXPECT_EQ(visible(), QStringList{"FrmWireless"});
     EXPECT_EQ(QApplication::focusWidget(), net.txtWlanESSID);

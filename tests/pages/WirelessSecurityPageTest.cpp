@@ -41,7 +41,7 @@ TEST_P(KeyCheck, Next) {
         return;
     }
     EXPECT_EQ(messages(), QStringList{"Invalid WEP Key."});
-    EXPECT_EQ(rec.messages->shown[0].style, 16);
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Critical);
     EXPECT_EQ(sec.txtWirelessWepKey(3).text(), "");
     EXPECT_EQ(visible(), QStringList{"FrmWireless1"});
 }

@@ -16,13 +16,6 @@
 
 namespace lumen::test {
 
-// Stands in for the address-repair prompt until the program registers its own.
-struct RepairPromptStub final : forms::Form {
-    static constexpr const char* Name = "FrmMessage";
-    explicit RepairPromptStub(forms::FormApplication& app) : Form(app, Name, "KRV-612 Series Camera") {}
-    void CloseBox_Click() override { app().unload(Name); }
-};
-
 // A camera at ip in a /24, its gateway at .254 of the same subnet.
 inline WizardCamera wizardCamera(int n, const QString& ip) {
     WizardCamera c;
@@ -40,12 +33,7 @@ protected:
     }
 
     void start() {
-        program = std::make_unique<app::Program>(rec.bundle(segment.factory()),
-                                                 [](forms::FormApplication& forms, app::WizardState& state) {
-                                                     wizard::registerWindows(forms, state);
-                                                     if (!forms.isRegistered("FrmMessage"))
-                                                         forms.registerForm<RepairPromptStub>();
-                                                 });
+        program = std::make_unique<app::Program>(rec.bundle(segment.factory()), wizard::registerWindows);
         program->start();
     }
     // Starts the program and the wizard for list row `row`.

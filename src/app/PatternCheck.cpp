@@ -1,6 +1,6 @@
-#include "pages/PatternCheck.h"
+#include "app/PatternCheck.h"
 
-namespace lumen::pages {
+namespace lumen::app {
 
 bool followsPattern(regex::RegExprEngine& engine, const QString& text, const QString& pattern) {
     try {
@@ -10,4 +10,4 @@ bool followsPattern(regex::RegExprEngine& engine, const QString& text, const QSt
     }
 }
 
-} // namespace lumen::pages
+} // namespace lumen::app
