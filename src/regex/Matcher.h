@@ -4,6 +4,7 @@
 // restores them when it fails.
 
 #include "regex/BracketSet.h"
+#include "regex/CaseFold.h"
 #include "regex/PatternGraph.h"
 
 #include <array>
@@ -81,12 +82,16 @@ private:
     size_t takeCopies(size_t at, size_t most, const Copies& copies);
     size_t nextTry(size_t from, size_t run, const uint8_t* refusals) const;
     bool walkChain(size_t& pos, NodeId id);
+    bool followChain(size_t& at, NodeId id);
+    bool branch(size_t& at, NodeId& id, const Node& branching);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
     void passMarker(int group, size_t pos);
     bool isWordAt(size_t pos) const;
     bool startsWithLineBreak(size_t pos) const;
-    bool sameChar(char16_t a, char16_t b) const;
+    bool sameChar(char16_t a, char16_t b) const {
+        return a == b || (ignoreCase_ && lowerChar(a) == lowerChar(b));
+    }
     void undoTo(size_t mark);
 
     PatternGraph& graph_;

@@ -106,6 +106,7 @@ void PatternGraph::setRepeat(NodeId id, NodeId step, NodeId rest, const RepeatSh
     n.index = static_cast<uint32_t>(repeats_.size());
     RepeatEntry& entry = *repeats_.emplace_back(std::make_unique<RepeatEntry>());
     entry.shape = shape;
+    entry.deepest = shape.bounded() ? shape.deepestLevel(UINT32_MAX) : INT32_MAX;
     entry.step = nodes_[step];
     entry.rest = rest;
 }

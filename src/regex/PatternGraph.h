@@ -92,7 +92,8 @@ public:
     // A Repeat node's token and shape. An entry never moves, so a reference stays valid while parsing.
     struct RepeatEntry {
         RepeatShape shape;
-        Node step; // the token's node
+        int64_t deepest; // the deepest level its copies can reach, whatever the text
+        Node step;       // the token's node
         NodeId rest;
         std::unique_ptr<CharTable> steps[4];    // the token, by option variant
         std::unique_ptr<CharTable> refusals[4]; // the rest's first character, by option variant

@@ -25,7 +25,8 @@ Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
     const Copies c{entry, graph_.stepTable(index, variant_), index, depth_};
     const size_t from = at;
     const size_t remaining = text_.size() - from;
-    if (shape.lazy || c.level + shape.deepestLevel(remaining) > kMaxRecursionDepth)
+    if (shape.lazy || (c.level + entry.deepest > kMaxRecursionDepth &&
+                       c.level + shape.deepestLevel(remaining) > kMaxRecursionDepth))
         return repeatNearLimit(at, c);
     // Greedy, and every copy the text could give lies within the limit: one run takes them all.
     const size_t most =
@@ -46,13 +47,18 @@ Matcher::Outcome Matcher::repeat(size_t& at, const Node& n) {
         const uint64_t tried = taken < shape.optional ? taken + 1 : taken; // a refused copy is tried too
         noteLevel(c.level + (tried > 0 ? shape.tokenLevel(tried) : int64_t{shape.mandatory}));
     }
-    const size_t start = from + shape.mandatory;
     if (entry.rest != PatternGraph::kEmpty && taken > 0) {
+        // A shorter run is worth trying when the rest may take the character it would start on.
         const uint8_t* refusals = graph_.restTable(index, variant_).outcome.data();
-        if (!entry.restMatchesAtOnce && nextTry(start, taken, refusals) != kNoTry)
-            return tryRests(at, start, taken, c);
+        if (!entry.restMatchesAtOnce) {
+            const char16_t* copies = text + shape.mandatory;
+            for (size_t run = taken; run-- > 0;) {
+                if (copies[run] >= 256 || refusals[copies[run]] != CharTable::Refuses)
+                    return tryRests(at, from + shape.mandatory, taken, c);
+            }
+        }
     }
-    at = start + taken;
+    at = from + total;
     depth_ = static_cast<int>(c.level + shape.restLevel(taken) - 1);
     return Outcome::Continue;
 }
