@@ -40,7 +40,8 @@ public:
 private:
     void CmdRestart_Click();
     void CmdBack_Click();
-    // Set-items 50 to 63 in the camera's order (55 before 54), read from the wireless pages now.
+    // Set-items 50 to 63 in the camera's order (55 before 54), read from the wireless pages now; a list
+    // without a selection gives the camera's own value back, and so does a greyed key box.
     void writeWirelessItems(ItemWriter& items);
 
     app::WizardState& state_;
