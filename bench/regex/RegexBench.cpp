@@ -20,6 +20,7 @@
 #include <new>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -231,8 +232,25 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("pcre2/") + c.name).c_str(), pcre2Check, c);
         benchmark::RegisterBenchmark((std::string("std_regex/") + c.name).c_str(), stdRegexCheck, c);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Unless told otherwise: repetitions run in random order across the libraries, so that a change
+    // in the machine's load falls on all of them alike, and the table reads their medians.
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(args.begin(), args.end(),
+                           [&](const char* a) { return std::string_view(a).starts_with(flag); });
+    };
+    std::string repetitions = "--benchmark_repetitions=10",
+                interleaving = "--benchmark_enable_random_interleaving=true",
+                minTime = "--benchmark_min_time=0.1";
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleaving.data());
+    if (!given("--benchmark_min_time"))
+        args.push_back(minTime.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
