@@ -72,7 +72,73 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
     const int entryDepth = depth_;
     const size_t mark = trail_.size();
     size_t at = pos;
-    const bool matched = followChain(at, id);
+    bool matched = false;
+    // One loop in one frame: the walk recurses for every nested attempt, so its frames stay few.
+    for (bool going = true; going;) {
+        if (id == PatternGraph::kEmpty) {
+            matched = true;
+            break;
+        }
+        enterLevel();
+        const Node& n = graph_.node(id); // used only before anything else is parsed
+        id = n.rest;
+        switch (n.kind) {
+        case NodeKind::Atom:
+            if (n.atom != AtomKind::Literal) {
+                going = matchAtom(at, n);
+            } else if (at < text_.size() && sameChar(text_[at], n.value)) { // the most frequent atom
+                ++at;
+            } else {
+                going = false;
+            }
+            break;
+        case NodeKind::Bracket: {
+            const int taken = graph_.bracket(n, ignoreCase_).match(text_.substr(at));
+            at += static_cast<size_t>(taken);
+            going = taken != 0;
+            break;
+        }
+        case NodeKind::Marker:
+            passMarker(n.value, at);
+            break;
+        case NodeKind::Repeat: {
+            const Outcome outcome = repeat(at, n);
+            matched = outcome == Outcome::Matched;
+            going = outcome == Outcome::Continue;
+            break;
+        }
+        case NodeKind::LookAhead:
+        case NodeKind::NegativeLookAhead: {
+            const bool positive = n.kind == NodeKind::LookAhead;
+            size_t probe = at;
+            going = doRegExpr(probe, n.first) == positive; // a look-ahead consumes nothing
+            break;
+        }
+        case NodeKind::Attempts:
+        case NodeKind::Split: {
+            // Every attempt but the last runs nested on a copy of the position; the last one is this
+            // level's tail, so it continues the chain (its failure is this level's failure).
+            const Node branching = n;
+            const bool split = branching.kind == NodeKind::Split;
+            const uint32_t count = split ? 2 : branching.count;
+            for (uint32_t i = 0; going && i + 1 < count; ++i) {
+                size_t attempt = at;
+                if (doRegExpr(attempt, split ? branching.first : graph_.attempt(branching, i))) {
+                    at = attempt;
+                    matched = true;
+                    going = false;
+                }
+            }
+            id = split ? branching.rest : graph_.attempt(branching, count - 1);
+            break;
+        }
+        case NodeKind::Fault:
+            throw graph_.fault(n);
+        default:
+            going = false;
+            break;
+        }
+    }
     depth_ = entryDepth;
     if (matched) {
         pos = at;
@@ -80,77 +146,6 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
         undoTo(mark);
     }
     return matched;
-}
-
-// The chain from `id` at `at`, node after node, until it matches (`at` is then where it ends) or not.
-bool Matcher::followChain(size_t& at, NodeId id) {
-    for (;;) {
-        if (id == PatternGraph::kEmpty)
-            return true;
-        enterLevel();
-        const Node& n = graph_.node(id); // used only before anything else is parsed
-        id = n.rest;
-        switch (n.kind) {
-        case NodeKind::Atom:
-            if (n.atom == AtomKind::Literal) { // the most frequent atom, compared here
-                if (at == text_.size() || !sameChar(text_[at], n.value))
-                    return false;
-                ++at;
-            } else if (!matchAtom(at, n)) {
-                return false;
-            }
-            continue;
-        case NodeKind::Bracket: {
-            const int taken = graph_.bracket(n, ignoreCase_).match(text_.substr(at));
-            if (taken == 0)
-                return false;
-            at += static_cast<size_t>(taken);
-            continue;
-        }
-        case NodeKind::Marker:
-            passMarker(n.value, at);
-            continue;
-        case NodeKind::Repeat: {
-            const Outcome outcome = repeat(at, n);
-            if (outcome != Outcome::Continue)
-                return outcome == Outcome::Matched;
-            continue;
-        }
-        case NodeKind::LookAhead:
-        case NodeKind::NegativeLookAhead: {
-            const bool positive = n.kind == NodeKind::LookAhead;
-            size_t probe = at;
-            if (doRegExpr(probe, n.first) != positive)
-                return false;
-            continue; // a look-ahead consumes nothing
-        }
-        case NodeKind::Attempts:
-        case NodeKind::Split:
-            if (branch(at, id, Node(n)))
-                return true;
-            continue;
-        case NodeKind::Fault:
-            throw graph_.fault(n);
-        default:
-            return false;
-        }
-    }
-}
-
-// Every attempt but the last runs nested on a copy of the position: true when one matched. The last
-// one is this level's tail, so it continues the chain (its failure is this level's failure): `id`.
-bool Matcher::branch(size_t& at, NodeId& id, const Node& branching) {
-    const bool split = branching.kind == NodeKind::Split;
-    const uint32_t count = split ? 2 : branching.count;
-    for (uint32_t i = 0; i + 1 < count; ++i) {
-        size_t attempt = at;
-        if (doRegExpr(attempt, split ? branching.first : graph_.attempt(branching, i))) {
-            at = attempt;
-            return true;
-        }
-    }
-    id = split ? branching.rest : graph_.attempt(branching, count - 1);
-    return false;
 }
 
 // Consumption of a one-character token at `at`: 1 or 0.

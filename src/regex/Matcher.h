@@ -82,8 +82,6 @@ private:
     size_t takeCopies(size_t at, size_t most, const Copies& copies);
     size_t nextTry(size_t from, size_t run, const uint8_t* refusals) const;
     bool walkChain(size_t& pos, NodeId id);
-    bool followChain(size_t& at, NodeId id);
-    bool branch(size_t& at, NodeId& id, const Node& branching);
     [[noreturn]] static void raiseDepthExceeded();
     bool matchAtom(size_t& pos, const Node& n) const;
     void passMarker(int group, size_t pos);
