@@ -1,37 +1,41 @@
 #include "regex/FailureMemo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumen::regex {
 namespace {
 
-constexpr size_t kFirstSlots = 1024;
+constexpr size_t kFirstBuckets = 1024;
 // A table grown beyond this by a runaway call is given back rather than kept for the next one.
-constexpr size_t kKeptSlots = 1 << 16;
+constexpr size_t kKeptBuckets = 1 << 16;
 
-uint64_t hashWords(const int32_t* words, size_t count) {
-    uint64_t h = 0x9E3779B97F4A7C15u;
-    for (size_t i = 0; i < count; ++i) {
-        h ^= static_cast<uint32_t>(words[i]);
+// The words of a key but its position, mixed; the position is added after, unmixed, so that the
+// failures of one node at neighbouring positions, which come in runs, share cache lines.
+uint64_t hashOf(const int32_t* key, size_t words) {
+    uint64_t h = static_cast<uint32_t>(key[0]) * 0x9E3779B97F4A7C15u;
+    for (size_t i = 2; i < words; ++i) {
+        h ^= static_cast<uint32_t>(key[i]);
         h *= 0xFF51AFD7ED558CCDu;
-        h ^= h >> 32;
+        h ^= h >> 29;
     }
-    return h;
+    return h + static_cast<uint32_t>(key[1]);
 }
 
 } // namespace
 
 void FailureMemo::reset(bool keyOnCaptures) {
     keyOnCaptures_ = keyOnCaptures;
-    if (used_ == 0)
+    if (entries_.empty())
         return;
-    used_ = 0;
+    entries_.clear();
     keys_.clear();
-    if (slots_.size() > kKeptSlots) {
-        std::vector<Slot>().swap(slots_);
+    if (heads_.size() > kKeptBuckets) {
+        std::vector<uint32_t>().swap(heads_);
+        std::vector<Entry>().swap(entries_);
         std::vector<int32_t>().swap(keys_);
     } else {
-        std::fill(slots_.begin(), slots_.end(), Slot{});
+        std::fill(heads_.begin(), heads_.end(), 0);
     }
 }
 
@@ -51,51 +55,46 @@ size_t FailureMemo::makeKey(NodeId id, size_t pos, const SubMatchTable& captures
     return words;
 }
 
-FailureMemo::Slot* FailureMemo::lookUp(size_t words, uint64_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.key == 0)
-            return &slot;
-        if (slot.hash == hash && std::memcmp(&keys_[slot.key - 1], key_, words * sizeof(int32_t)) == 0)
-            return &slot;
+FailureMemo::Entry* FailureMemo::lookUp(size_t words, uint64_t hash) {
+    for (uint32_t e = heads_[hash & (heads_.size() - 1)]; e != 0;) {
+        Entry& entry = entries_[e - 1];
+        if (entry.hash == hash && std::memcmp(&keys_[entry.key], key_, words * sizeof(int32_t)) == 0)
+            return &entry;
+        e = entry.next;
     }
+    return nullptr;
 }
 
 int FailureMemo::find(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount) {
-    if (used_ == 0)
+    if (entries_.empty())
         return -1;
     const size_t words = makeKey(id, pos, captures, groupCount);
-    const Slot* slot = lookUp(words, hashWords(key_, words));
-    return slot->key == 0 ? -1 : slot->reach;
+    const Entry* entry = lookUp(words, hashOf(key_, words));
+    return entry ? entry->reach : -1;
 }
 
 void FailureMemo::remember(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount, int reach) {
-    if (2 * (used_ + 1) > slots_.size())
+    if (entries_.size() >= 2 * heads_.size())
         grow();
     const size_t words = makeKey(id, pos, captures, groupCount);
-    const uint64_t hash = hashWords(key_, words);
-    Slot* slot = lookUp(words, hash);
-    if (slot->key == 0) {
-        slot->hash = hash;
-        slot->key = static_cast<uint32_t>(keys_.size() + 1);
-        keys_.insert(keys_.end(), key_, key_ + words);
-        ++used_;
+    const uint64_t hash = hashOf(key_, words);
+    if (Entry* entry = lookUp(words, hash)) {
+        entry->reach = reach;
+        return;
     }
-    slot->reach = reach;
+    uint32_t& head = heads_[hash & (heads_.size() - 1)];
+    entries_.push_back(Entry{hash, static_cast<uint32_t>(keys_.size()), head, reach});
+    head = static_cast<uint32_t>(entries_.size());
+    keys_.insert(keys_.end(), key_, key_ + words);
 }
 
 void FailureMemo::grow() {
-    std::vector<Slot> old(std::max(kFirstSlots, slots_.size() * 2));
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.key == 0)
-            continue;
-        size_t i = slot.hash & mask;
-        while (slots_[i].key != 0)
-            i = (i + 1) & mask;
-        slots_[i] = slot;
+    heads_.assign(std::max(kFirstBuckets, heads_.size() * 2), 0);
+    const size_t mask = heads_.size() - 1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        uint32_t& head = heads_[entries_[i].hash & mask];
+        entries_[i].next = head;
+        head = static_cast<uint32_t>(i + 1);
     }
 }
 

@@ -27,22 +27,24 @@ public:
 private:
     // A key is a run of words in keys_: the node, the position, then for each group whether it
     // completed, its start, its end and whether it was opened (not the depth it was opened at).
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t key = 0; // 1 + where the key starts in keys_; 0: free
-        int32_t reach = 0;
+    // Entries are chained from their bucket in the order they came.
+    struct Entry {
+        uint64_t hash;
+        uint32_t key;  // where its words start in keys_
+        uint32_t next; // 1 + the next entry of the bucket; 0: none
+        int32_t reach;
     };
     static constexpr size_t kMaxKeyWords = 2 + 4 * 31;
 
     size_t makeKey(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount);
-    Slot* lookUp(size_t words, uint64_t hash);
+    Entry* lookUp(size_t words, uint64_t hash);
     void grow();
 
     bool keyOnCaptures_ = false;
     int32_t key_[kMaxKeyWords] = {}; // the key being looked up
     std::vector<int32_t> keys_;
-    std::vector<Slot> slots_; // open addressing; the size is a power of two
-    size_t used_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> heads_; // 1 + the first entry of each bucket; 0: none. A power of two.
 };
 
 } // namespace lumen::regex
