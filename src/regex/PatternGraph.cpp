@@ -46,11 +46,12 @@ NodeId PatternGraph::fresh(std::u16string text) {
         return kEmpty;
     footprint_ += text.size();
     const size_t lastBar = text.rfind(u'|');
-    buffers_.push_back(Buffer{std::move(text), std::u16string::npos, kEmpty, lastBar});
+    buffers_.push_back(Buffer{std::move(text), std::u16string::npos, kEmpty, lastBar, Copy{}, {}});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
-NodeId PatternGraph::concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar) {
+NodeId PatternGraph::concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar,
+                            const Copy* copy) {
     if (prefix.empty())
         return tail;
     const Node& t = nodes_[tail];
@@ -64,7 +65,7 @@ NodeId PatternGraph::concat(std::u16string_view prefix, NodeId tail, bool prefix
     else if (prefixMayHoldBar)
         lastBar = prefix.rfind(u'|');
     footprint_ += text.size();
-    buffers_.push_back(Buffer{std::move(text), prefix.size(), tail, lastBar});
+    buffers_.push_back(Buffer{std::move(text), prefix.size(), tail, lastBar, copy ? *copy : Copy{}, {}});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
@@ -169,7 +170,9 @@ void PatternGraph::parse(NodeId id) {
 }
 
 void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
-    const TokenCut cut = cutNextToken(text);
+    const Node& self = nodes_[id];
+    const TokenCut cut =
+        text[0] == u'(' ? cutNextGroup(text, groupLength(self.buffer, self.offset)) : cutNextToken(text);
     const std::u16string_view token = text.substr(0, cut.tokenLength);
     const std::u16string_view quantifier = text.substr(cut.tokenLength, cut.quantifierLength);
     const NodeId rest = suffix(id, cut.tokenLength + cut.quantifierLength);
@@ -201,8 +204,10 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
         std::u16string alternativeText;
         for (;;) {
             const size_t bar = barInside ? findAlternativeSplit(inner) : std::u16string_view::npos;
-            alternativeText.assign(open).append(inner.substr(0, bar)).append(close);
-            alternatives.push_back(concat(alternativeText, rest, barInside));
+            const std::u16string_view alternative = inner.substr(0, bar);
+            alternativeText.assign(open).append(alternative).append(close);
+            const Copy copy = copyOf(nodes_[id].buffer, alternative, open.size());
+            alternatives.push_back(concat(alternativeText, rest, barInside, &copy));
             if (bar == std::u16string_view::npos)
                 break;
             inner = inner.substr(bar + 1);

@@ -121,11 +121,20 @@ public:
     size_t footprint() const { return footprint_; }
 
 private:
+    // A stretch of a buffer's text copied from another buffer: a group's alternative.
+    struct Copy {
+        uint32_t from = UINT32_MAX; // the source buffer
+        size_t sourceAt = 0;        // where the stretch starts in the source
+        size_t at = 0;              // where it starts here
+        size_t length = 0;
+    };
     struct Buffer {
         std::u16string text;
         size_t tailFrom = std::u16string::npos; // from here on the text is that of node `tail`
         NodeId tail = kEmpty;
         size_t lastBar = std::u16string::npos; // the last "|" anywhere in the text
+        Copy copy;                             // a stretch copied from another buffer
+        std::vector<uint32_t> groupLengths;    // 1 + parenthesesLength at a "(", once settled
     };
     struct BracketEntry {
         std::u16string expression;
@@ -142,7 +151,11 @@ private:
     NodeId nodeAt(uint32_t buffer, size_t offset);
     NodeId suffix(NodeId id, size_t skip);
     NodeId fresh(std::u16string text);
-    NodeId concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar = true);
+    NodeId concat(std::u16string_view prefix, NodeId tail, bool prefixMayHoldBar = true,
+                  const Copy* copy = nullptr);
+    Copy copyOf(uint32_t buffer, std::u16string_view stretch, size_t at) const;
+    size_t groupLength(uint32_t buffer, size_t offset);
+    void settleGroups(uint32_t buffer, size_t offset);
     void parse(NodeId id);
     void parseToken(NodeId id, std::u16string_view text);
     void parseQuantified(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);

@@ -30,7 +30,7 @@ public:
     // call has started `rememberFailuresAfter` matcher walks, it remembers failed walks so runaway
     // backtracking stays bounded (the wizard's checks stay far below; tests lower it).
     explicit RegExprEngine(std::u16string programName = u"lumenstride",
-                           uint64_t rememberFailuresAfter = 20000);
+                           uint64_t rememberFailuresAfter = 5000);
     ~RegExprEngine();
     RegExprEngine(const RegExprEngine&) = delete;
     RegExprEngine& operator=(const RegExprEngine&) = delete;

@@ -87,15 +87,9 @@ size_t quantifierLength(Text p) {
     return n;
 }
 
-TokenCut cutNextToken(Text p) {
-    size_t token = 1;
-    if (p[0] == u'\\') {
-        token = p.size() >= 2 ? 2 : 1;
-    } else if (p[0] == u'(') {
-        token = parenthesesLength(p);
-    } else if (p[0] == u'[') {
-        token = squareBracketsLength(p);
-    }
+namespace {
+
+TokenCut withQuantifier(Text p, size_t token) {
     if (token == 0)
         token = 1; // an unbalanced "(" or "[" stands for itself
     size_t quantifier = 0;
@@ -105,6 +99,24 @@ TokenCut cutNextToken(Text p) {
             raisePatternFault(kErrBadPattern, u"GetNextRegExpr", u"Nested +?*{} in regular expression.");
     }
     return {token, quantifier};
+}
+
+} // namespace
+
+TokenCut cutNextToken(Text p) {
+    size_t token = 1;
+    if (p[0] == u'\\') {
+        token = p.size() >= 2 ? 2 : 1;
+    } else if (p[0] == u'(') {
+        token = parenthesesLength(p);
+    } else if (p[0] == u'[') {
+        token = squareBracketsLength(p);
+    }
+    return withQuantifier(p, token);
+}
+
+TokenCut cutNextGroup(Text p, size_t groupLength) {
+    return withQuantifier(p, groupLength);
 }
 
 } // namespace lumen::regex

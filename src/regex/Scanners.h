@@ -37,6 +37,8 @@ struct TokenCut {
 // Cuts the next token and its quantifier; throws the nested-quantifier fault when a second quantifier
 // follows the first.
 TokenCut cutNextToken(Text pattern);
+// The same, for a pattern opening with a group whose length (parenthesesLength) is already known.
+TokenCut cutNextGroup(Text pattern, size_t groupLength);
 
 // The group number of a marker character (codes 1-31), else 0.
 inline int markerIndex(char16_t c) {
