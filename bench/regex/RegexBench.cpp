@@ -70,19 +70,23 @@ std::u16string nestedGroups(int depth) {
     return s + u"a" + std::u16string(static_cast<size_t>(depth), u')');
 }
 
+const std::u16string kDottedAddress =
+    u"([1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}|^$)";
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         {"password", u"[A-Za-z0-9_]{0,8}", u"Pass_w0r", Accepted, true},
-        {"dotted_address", u"([1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}\\.[1-2]?[0-9]{1,2}|^$)",
-         u"192.168.100.200", Accepted, true},
+        {"dotted_address", kDottedAddress, u"192.168.100.200", Accepted, true},
         {"wep_key", u"([A-Za-z0-9_]+|^$)", u"0123456789abcdefABCDEF_xyz", Accepted, true},
         {"latin1_32", u"[\\x00-\\xff]*", latin1Run(32), Accepted, true},
         {"latin1_499", u"[\\x00-\\xff]*", latin1Run(499), Accepted, true},
-        // Hostile: a pattern as long as a field can be, nesting that reaches the depth limit, and
-        // backtracking whose failures depend on a back-reference's capture.
+        // Hostile: a pattern as long as a field can be, nesting that reaches the depth limit,
+        // backtracking whose failures depend on a back-reference's capture, and the longest field
+        // typed into the address check (every start position fails).
         {"long_pattern", std::u16string(32767, u'a'), std::u16string(1001, u'a'), 20052, false},
         {"nested_groups", nestedGroups(10000), u"a", 20052, false},
         {"backref_nested", u"(a|a)*\\1$", std::u16string(40, u'a') + u"!", Refused, false},
+        {"long_text", kDottedAddress, std::u16string(32766, u'1'), Refused, false},
     };
     return all;
 }
