@@ -4,6 +4,8 @@
 #include "regex/FailureMemo.h"
 #include "regex/RegExprError.h"
 
+#include <algorithm>
+
 namespace lumen::regex {
 namespace {
 constexpr char16_t kCarriageReturn = 13;
@@ -12,12 +14,13 @@ constexpr char16_t kLineFeed = 10;
 
 Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
                  SubMatchTable& subMatches, const WordSets& words,
-                 std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter)
+                 std::vector<std::pair<int, SubMatch>>& trail, FailureMemo& memo, uint64_t rememberAfter,
+                 const std::u16string& errorSource)
     : graph_(graph), text_(text), ignoreCase_((options & 1) != 0), singleLine_((options & 2) != 0),
       multiline_((options & 4) != 0), variant_(PatternGraph::variantOf(ignoreCase_, singleLine_)),
       groupCount_(groupCount), subMatches_(subMatches),
       wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail), memo_(memo),
-      rememberAfter_(rememberAfter) {
+      rememberAfter_(rememberAfter), errorSource_(errorSource) {
     memo_.reset(graph_.hasBackReferences());
 }
 
@@ -35,9 +38,14 @@ bool Matcher::searchLeftmost(int32_t& matchStart, int32_t& matchEnd) {
     return false;
 }
 
-void Matcher::raiseDepthExceeded() {
-    raisePatternFault(kErrBadPattern, u"DoRegExpr",
-                      u"Maximum number of iterations exceeded. Possibly an infinite loop.");
+// Raised as the engine's error right here: converting a PatternFault higher up would throw twice.
+void Matcher::raise(const PatternFault& fault) const {
+    throw RegExprError(fault.number, errorSource_, describeFault(fault));
+}
+
+void Matcher::raiseDepthExceeded() const {
+    raise(PatternFault{kErrBadPattern, u"DoRegExpr",
+                       u"Maximum number of iterations exceeded. Possibly an infinite loop."});
 }
 
 // One matcher level and every level it continues into with the rest of its pattern. Levels that end
@@ -86,6 +94,8 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
         case NodeKind::Atom:
             if (n.atom != AtomKind::Literal) {
                 going = matchAtom(at, n);
+            } else if (n.count > 1) {
+                going = matchLiterals(at, n);
             } else if (at < text_.size() && sameChar(text_[at], n.value)) { // the most frequent atom
                 ++at;
             } else {
@@ -133,7 +143,7 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
             break;
         }
         case NodeKind::Fault:
-            throw graph_.fault(n);
+            raise(graph_.fault(n));
         default:
             going = false;
             break;
@@ -146,6 +156,27 @@ bool Matcher::walkChain(size_t& pos, NodeId id) {
         undoTo(mark);
     }
     return matched;
+}
+
+// A run of literals, one level each, the first on the current level.
+bool Matcher::matchLiterals(size_t& at, const Node& n) {
+    const std::u16string_view literals = graph_.literals(n);
+    const size_t allowed =
+        std::min<size_t>(literals.size(), static_cast<size_t>(kMaxRecursionDepth + 1 - depth_));
+    const size_t available = std::min(allowed, text_.size() - at);
+    size_t i = 0;
+    while (i < available && sameChar(text_[at + i], literals[i]))
+        ++i;
+    if (i < allowed) { // literal i refused its character, or met the text's end
+        noteLevel(depth_ + static_cast<int64_t>(i));
+        return false;
+    }
+    if (allowed < literals.size())
+        raiseDepthExceeded(); // the next literal lies past the limit
+    at += literals.size();
+    depth_ += static_cast<int>(literals.size()) - 1;
+    noteLevel(depth_);
+    return true;
 }
 
 // Consumption of a one-character token at `at`: 1 or 0.

@@ -36,9 +36,10 @@ struct WordSets {
 
 class Matcher {
 public:
+    // `errorSource` is the source of the RegExprErrors the matcher raises itself.
     Matcher(PatternGraph& graph, std::u16string_view text, int32_t options, int groupCount,
             SubMatchTable& subMatches, const WordSets& words, std::vector<std::pair<int, SubMatch>>& trail,
-            FailureMemo& memo, uint64_t rememberAfter);
+            FailureMemo& memo, uint64_t rememberAfter, const std::u16string& errorSource);
 
     // Tries the pattern at positions 1, 2, ... length + 1; on success sets the 1-based bounds.
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
@@ -82,8 +83,10 @@ private:
     size_t takeCopies(size_t at, size_t most, const Copies& copies);
     size_t nextTry(size_t from, size_t run, const uint8_t* refusals) const;
     bool walkChain(size_t& pos, NodeId id);
-    [[noreturn]] static void raiseDepthExceeded();
+    [[noreturn]] void raiseDepthExceeded() const;
+    [[noreturn]] void raise(const PatternFault& fault) const;
     bool matchAtom(size_t& pos, const Node& n) const;
+    bool matchLiterals(size_t& at, const Node& n);
     void passMarker(int group, size_t pos);
     bool isWordAt(size_t pos) const;
     bool startsWithLineBreak(size_t pos) const;
@@ -106,6 +109,7 @@ private:
     std::vector<std::pair<int, SubMatch>>& trail_;
     FailureMemo& memo_;
     uint64_t rememberAfter_;
+    const std::u16string& errorSource_;
     uint64_t chainsStarted_ = 0;
     bool remembering_ = false;
     int highWater_ = 0; // deepest level reached since the innermost remembered walk began

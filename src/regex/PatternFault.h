@@ -16,4 +16,9 @@ struct PatternFault {
     throw PatternFault{number, std::move(procedure), std::move(message)};
 }
 
+// The description the user sees: "Error in RegExpr.<procedure>: <message>".
+inline std::u16string describeFault(const PatternFault& fault) {
+    return u"Error in RegExpr." + fault.procedure + u": " + fault.message;
+}
+
 } // namespace lumen::regex

@@ -4,6 +4,22 @@
 #include "regex/Scanners.h"
 
 namespace lumen::regex {
+namespace {
+
+bool isPlainLiteral(char16_t c) {
+    return c > 31 && std::u16string_view(u"\\()[]{}|*+?^$.").find(c) == std::u16string_view::npos;
+}
+
+// How many plain characters open `text`, each a literal token of its own with no quantifier.
+size_t literalRun(std::u16string_view text) {
+    size_t run = 0;
+    while (run < text.size() && isPlainLiteral(text[run]) && !isQuantifierNext(text.substr(run + 1)))
+        ++run;
+    return run;
+}
+
+} // namespace
+
 PatternGraph::PatternGraph(std::u16string_view compiled, int groupCount) : groupCount_(groupCount) {
     buffers_.push_back(Buffer{});
     nodes_.push_back(Node{0, 0, NodeKind::Empty});
@@ -93,7 +109,7 @@ const BracketSet& PatternGraph::buildBracket(const Node& n, bool ignoreCase) {
 
 bool PatternGraph::takesOneCharacter(const Node& n) const {
     if (n.kind == NodeKind::Atom)
-        return n.atom == AtomKind::Literal || n.atom == AtomKind::Dot;
+        return (n.atom == AtomKind::Literal && n.count <= 1) || n.atom == AtomKind::Dot;
     if (n.kind == NodeKind::Bracket)
         return !brackets_[n.index].mayTakeLineBreak;
     return false;
@@ -242,6 +258,13 @@ void PatternGraph::parseToken(NodeId id, std::u16string_view text) {
         n.atom = AtomKind::LoneBackslash;
     } else if (token[0] != u'\\') {
         n.value = token[0];
+        // Plain characters that follow, each a literal with no quantifier, are taken by this node too.
+        if (const size_t run = literalRun(text); run > 1) {
+            const NodeId runRest = suffix(id, run);
+            Node& m = nodes_[id];
+            m.count = static_cast<uint32_t>(run);
+            m.rest = runRest;
+        }
     } else {
         const char16_t e = token[1];
         n.value = e;

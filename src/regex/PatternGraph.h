@@ -65,7 +65,7 @@ struct Node {
     NodeId first = 0;   // Split: first alternative; look-ahead: inner text
     NodeId rest = 0;    // Split: remainder; token kinds: the pattern after the token
     uint32_t index = 0; // Attempts: start in the attempt pool; Bracket: bracket; Fault: fault; Repeat: repeat
-    uint32_t count = 0; // Attempts: number of attempts
+    uint32_t count = 0; // Attempts: number of attempts; Literal: how many literals, when more than one
 };
 
 class PatternGraph {
@@ -84,6 +84,8 @@ public:
     // Attempt i of an Attempts node (read afresh each time: parsing other nodes grows the pool).
     NodeId attempt(const Node& n, uint32_t i) const { return pool_[n.index + i]; }
     const PatternFault& fault(const Node& n) const { return faults_[n.index]; }
+    // The characters of a Literal node taking several.
+    std::u16string_view literals(const Node& n) const { return textOf(n).substr(0, n.count); }
     const BracketSet& bracket(const Node& n, bool ignoreCase) {
         const auto& set = brackets_[n.index].sets[ignoreCase ? 1 : 0];
         return set ? *set : buildBracket(n, ignoreCase);

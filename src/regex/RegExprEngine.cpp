@@ -45,7 +45,7 @@ RegExprEngine::~RegExprEngine() = default;
 
 void RegExprEngine::raise(int32_t number, const std::u16string& procedure,
                           const std::u16string& message) const {
-    throw RegExprError(number, source_, u"Error in RegExpr." + procedure + u": " + message);
+    throw RegExprError(number, source_, describeFault(PatternFault{number, procedure, message}));
 }
 
 int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string& pattern, int32_t options) {
@@ -61,20 +61,24 @@ int16_t RegExprEngine::RegExpr(const std::u16string& text, const std::u16string&
     s.searchText = text;
 
     CompiledPattern& compiled = cache_->get(pattern);
+    if (compiled.fault)
+        raise(compiled.fault->number, compiled.fault->procedure, compiled.fault->message);
+    // However the call ends, a graph that grew too large is not kept.
+    struct Trim {
+        CompiledPatternCache& cache;
+        ~Trim() { cache.trim(); }
+    } trim{*cache_};
+    s.subMatchCount = static_cast<int16_t>(compiled.groupCount);
+    Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches, s.words,
+                    s.trail, s.memo, rememberFailuresAfter_, source_);
+    bool found = false;
     try {
-        if (compiled.fault)
-            throw *compiled.fault;
-        s.subMatchCount = static_cast<int16_t>(compiled.groupCount);
-        Matcher matcher(*compiled.graph, s.searchText, options, compiled.groupCount, s.subMatches, s.words,
-                        s.trail, s.memo, rememberFailuresAfter_);
-        const bool found = matcher.searchLeftmost(s.matchStart, s.matchEnd);
-        cache_->trim();
-        s.lastMatchFound = found ? -1 : 0;
-        return s.lastMatchFound;
-    } catch (const PatternFault& fault) {
-        cache_->trim();
+        found = matcher.searchLeftmost(s.matchStart, s.matchEnd);
+    } catch (const PatternFault& fault) { // from a bracket expression's faulty range
         raise(fault.number, fault.procedure, fault.message);
     }
+    s.lastMatchFound = found ? -1 : 0;
+    return s.lastMatchFound;
 }
 
 void RegExprEngine::RegExprIndex(int32_t resultType, int32_t& start, int32_t& length) const {
