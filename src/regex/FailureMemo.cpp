@@ -56,9 +56,14 @@ size_t FailureMemo::makeKey(NodeId id, size_t pos, const SubMatchTable& captures
 }
 
 FailureMemo::Entry* FailureMemo::lookUp(size_t words, uint64_t hash) {
-    for (uint32_t e = heads_[hash & (heads_.size() - 1)]; e != 0;) {
+    for (uint32_t e = bucketOf(hash); e != 0;) {
         Entry& entry = entries_[e - 1];
-        if (entry.hash == hash && std::memcmp(&keys_[entry.key], key_, words * sizeof(int32_t)) == 0)
+        const bool same = keyOnCaptures_
+                              ? entry.nodeOrHash == static_cast<uint32_t>(hash) &&
+                                    std::memcmp(&keys_[entry.posOrKey], key_, words * sizeof(int32_t)) == 0
+                              : entry.nodeOrHash == static_cast<uint32_t>(key_[0]) &&
+                                    entry.posOrKey == static_cast<uint32_t>(key_[1]);
+        if (same)
             return &entry;
         e = entry.next;
     }
@@ -77,23 +82,31 @@ void FailureMemo::remember(NodeId id, size_t pos, const SubMatchTable& captures,
     if (entries_.size() >= 2 * heads_.size())
         grow();
     const size_t words = makeKey(id, pos, captures, groupCount);
+    keyWords_ = words;
     const uint64_t hash = hashOf(key_, words);
     if (Entry* entry = lookUp(words, hash)) {
         entry->reach = reach;
         return;
     }
-    uint32_t& head = heads_[hash & (heads_.size() - 1)];
-    entries_.push_back(Entry{hash, static_cast<uint32_t>(keys_.size()), head, reach});
-    head = static_cast<uint32_t>(entries_.size());
-    keys_.insert(keys_.end(), key_, key_ + words);
+    Entry entry{static_cast<uint32_t>(key_[0]), static_cast<uint32_t>(key_[1]), bucketOf(hash), reach};
+    if (keyOnCaptures_) {
+        entry.nodeOrHash = static_cast<uint32_t>(hash);
+        entry.posOrKey = static_cast<uint32_t>(keys_.size());
+        keys_.insert(keys_.end(), key_, key_ + words);
+    }
+    entries_.push_back(entry);
+    bucketOf(hash) = static_cast<uint32_t>(entries_.size());
 }
 
 void FailureMemo::grow() {
     heads_.assign(std::max(kFirstBuckets, heads_.size() * 2), 0);
-    const size_t mask = heads_.size() - 1;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        uint32_t& head = heads_[entries_[i].hash & mask];
-        entries_[i].next = head;
+        Entry& entry = entries_[i];
+        const int32_t plain[2] = {static_cast<int32_t>(entry.nodeOrHash),
+                                  static_cast<int32_t>(entry.posOrKey)};
+        const int32_t* key = keyOnCaptures_ ? &keys_[entry.posOrKey] : plain;
+        uint32_t& head = bucketOf(hashOf(key, keyOnCaptures_ ? keyWords_ : 2));
+        entry.next = head;
         head = static_cast<uint32_t>(i + 1);
     }
 }

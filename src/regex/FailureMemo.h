@@ -25,12 +25,13 @@ public:
     void remember(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount, int reach);
 
 private:
-    // A key is a run of words in keys_: the node, the position, then for each group whether it
-    // completed, its start, its end and whether it was opened (not the depth it was opened at).
-    // Entries are chained from their bucket in the order they came.
+    // Without captures an entry holds its key, the node and the position. With them, the key is a
+    // run of words in keys_: the node, the position, then for each group whether it completed, its
+    // start, its end and whether it was opened (not the depth it was opened at); the entry holds the
+    // key's hash and where it starts. Entries are chained from their bucket in the order they came.
     struct Entry {
-        uint64_t hash;
-        uint32_t key;  // where its words start in keys_
+        uint32_t nodeOrHash;
+        uint32_t posOrKey;
         uint32_t next; // 1 + the next entry of the bucket; 0: none
         int32_t reach;
     };
@@ -38,9 +39,11 @@ private:
 
     size_t makeKey(NodeId id, size_t pos, const SubMatchTable& captures, int groupCount);
     Entry* lookUp(size_t words, uint64_t hash);
+    uint32_t& bucketOf(uint64_t hash) { return heads_[hash & (heads_.size() - 1)]; }
     void grow();
 
     bool keyOnCaptures_ = false;
+    size_t keyWords_ = 2;            // of every key in a call (the group count is the pattern's)
     int32_t key_[kMaxKeyWords] = {}; // the key being looked up
     std::vector<int32_t> keys_;
     std::vector<Entry> entries_;
