@@ -48,13 +48,8 @@ void Matcher::raiseDepthExceeded() const {
                        u"Maximum number of iterations exceeded. Possibly an infinite loop."});
 }
 
-// One matcher level and every level it continues into with the rest of its pattern. Levels that end
-// by continuing with their rest (atoms, bracket expressions, markers, look-aheads, the last attempt of
-// a quantifier, group or alternation) run in this loop rather than as nested calls; when the chain
-// ends, depth and captures unwind exactly as the nested levels would have: depth back to the entry
-// value, and on failure the captures as the first level saved them.
-// Changes `pos` only when it succeeds. Once `rememberAfter_` walks have started, failures are
-// remembered and answered again without walking (doRegExpr in Matcher.h).
+// A walk once failures are remembered (after `rememberAfter_` walks; doRegExpr in Matcher.h): a
+// remembered failure is answered without walking, and a new one is remembered with its reach.
 bool Matcher::rememberedWalk(size_t& pos, NodeId id) {
     remembering_ = true;
     const int reach = memo_.find(id, pos, subMatches_, groupCount_);
@@ -76,6 +71,12 @@ bool Matcher::rememberedWalk(size_t& pos, NodeId id) {
     return matched;
 }
 
+// One matcher level and every level it continues into with the rest of its pattern. Levels that end
+// by continuing with their rest (atoms, bracket expressions, markers, look-aheads, repetitions, the
+// last attempt of a quantifier, group or alternation) run in this loop rather than as nested calls;
+// when the chain ends, depth and captures unwind exactly as the nested levels would have: depth back
+// to the entry value, and on failure the captures as the first level saved them.
+// Changes `pos` only when it succeeds.
 bool Matcher::walkChain(size_t& pos, NodeId id) {
     const int entryDepth = depth_;
     const size_t mark = trail_.size();

@@ -1,7 +1,8 @@
 #pragma once
 // The backtracking matcher and the leftmost search over a pattern graph. Every matcher level counts
 // one step of depth (limit 1000), saves the captures on entry (as a mark in an undo trail) and
-// restores them when it fails.
+// restores them when it fails. Repetitions and rows of literals take their characters in loops and
+// count the levels their nodes stand for (RepeatLoop.cpp).
 
 #include "regex/BracketSet.h"
 #include "regex/CaseFold.h"
@@ -45,6 +46,7 @@ public:
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
 
 private:
+    // One walk from `id` at `pos` (see rememberedWalk).
     bool doRegExpr(size_t& pos, NodeId id) {
         if (!remembering_ && ++chainsStarted_ <= rememberAfter_)
             return walkChain(pos, id);

@@ -7,7 +7,9 @@
 // the text form. Suffixes share their text buffer, and a rewritten text that ends in an existing
 // node's text maps its suffixes back onto that node, which closes the loops of "*" and "+".
 // A quantifier over a one-character token becomes one Repeat node instead of its rewritten texts
-// when those texts provably re-read as the token's copies (RepeatShape says where their levels fall).
+// when those texts provably re-read as the token's copies (RepeatShape says where their levels fall),
+// and plain characters in a row become one Literal node; both count the levels of the nodes they
+// stand for. A text knows its last "|" and the lengths of its groups, so nesting does not rescan.
 
 #include "regex/BracketSet.h"
 #include "regex/CharTable.h"
@@ -36,7 +38,7 @@ enum class NodeKind : uint8_t {
     NegativeLookAhead, // "(?!" inner ")" rest
     Bracket,           // a bracket expression, then rest
     Marker,            // a group marker: opens or closes the group, then rest
-    Atom,              // a literal, ".", an anchor or a back-reference, then rest
+    Atom,              // a literal (or a row of plain ones), ".", an anchor or a back-reference, then rest
     // A quantifier over a token that always takes exactly one character and touches no capture:
     // `first` is the token's node, `index` its repeat entry. The matcher takes the copies in a loop.
     Repeat,
