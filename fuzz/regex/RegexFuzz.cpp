@@ -3,7 +3,8 @@
 // the engine (case pairs, the word-class extras, surrogates, line-break parts).
 //
 // Every call must return or raise one of the engine's numbered errors; the accessors must agree with
-// each other; and on short inputs the outcome must equal the plain text-rewriting model's.
+// each other; and on short inputs the outcome must equal the plain text-rewriting model's, unless the
+// model (exponential on patterns like "(a|a|ab)*") runs out of its step budget first.
 
 #include "ReferenceMatcher.h"
 #include "regex/RegExpr.h"
@@ -27,6 +28,9 @@ std::u16string decode(const uint8_t* data, size_t size) {
         out += data[i] < 0x80 ? static_cast<char16_t>(data[i]) : kSpecial[data[i] % std::size(kSpecial)];
     return out;
 }
+
+// Matcher steps the model may take per input: a few tenths of a second in the instrumented build.
+constexpr int64_t kModelStepBudget = 200000;
 
 void require(bool condition) {
     if (!condition)
@@ -87,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (modelAffordable(pattern, text)) {
-        const auto model = lumen::regex::testing::referenceRegExpr(text, pattern, options);
+        const auto model = lumen::regex::testing::referenceRegExpr(text, pattern, options, kModelStepBudget);
+        if (model.exhausted)
+            return 0;
         require(model.errorNumber.value_or(0) == errorNumber);
         require(model.errorDescription == description);
         if (!errorNumber) {

@@ -30,11 +30,13 @@ u16string lowered(u16string s) {
     return s;
 }
 
+struct BudgetExhausted {};
+
 class Model {
 public:
-    Model(const u16string& text, int32_t options, int groupCount)
+    Model(const u16string& text, int32_t options, int groupCount, int64_t stepBudget)
         : text_(text), ignoreCase_(options & 1), singleLine_(options & 2), multiline_(options & 4),
-          groupCount_(groupCount) {}
+          groupCount_(groupCount), stepsLeft_(stepBudget) {}
 
     bool search(const u16string& compiled, int32_t& start, int32_t& end) {
         for (size_t i = 0; i <= text_.size(); ++i) {
@@ -66,6 +68,8 @@ private:
     bool doRegExpr(u16string& rest, const u16string& pattern) {
         if (pattern.empty())
             return true;
+        if (--stepsLeft_ < 0)
+            throw BudgetExhausted{};
         if (++depth_ > 1000)
             raisePatternFault(kErrBadPattern, u"DoRegExpr",
                               u"Maximum number of iterations exceeded. Possibly an infinite loop.");
@@ -336,11 +340,13 @@ private:
     bool multiline_;
     int groupCount_;
     int depth_ = 0;
+    int64_t stepsLeft_;
 };
 
 } // namespace
 
-ReferenceOutcome referenceRegExpr(const u16string& text, const u16string& pattern, int32_t options) {
+ReferenceOutcome referenceRegExpr(const u16string& text, const u16string& pattern, int32_t options,
+                                  int64_t stepBudget) {
     ReferenceOutcome out;
     try {
         if ((options & 2) && (options & 4))
@@ -348,7 +354,7 @@ ReferenceOutcome referenceRegExpr(const u16string& text, const u16string& patter
                               u"Cannot specify both reSingleLine and reMultiline at the same time.");
         const CompiledText compiled = processParentheses(expandEscapes(pattern));
         out.groupCount = compiled.groupCount;
-        Model model(text, options, compiled.groupCount);
+        Model model(text, options, compiled.groupCount, stepBudget);
         out.found = model.search(compiled.text, out.matchStart, out.matchEnd);
         for (int k = 1; k <= compiled.groupCount; ++k) {
             const Sub& s = model.subs[k];
@@ -358,6 +364,9 @@ ReferenceOutcome referenceRegExpr(const u16string& text, const u16string& patter
     } catch (const PatternFault& fault) {
         out.errorNumber = fault.number;
         out.errorDescription = u"Error in RegExpr." + fault.procedure + u": " + fault.message;
+    } catch (const BudgetExhausted&) {
+        out = ReferenceOutcome{};
+        out.exhausted = true;
     }
     return out;
 }

@@ -12,6 +12,7 @@ namespace lumen::regex::testing {
 struct ReferenceOutcome {
     std::optional<int32_t> errorNumber; // set when the call raised
     std::u16string errorDescription;    // "Error in RegExpr.<procedure>: <message>"
+    bool exhausted = false;             // the model gave up past its step budget; nothing else is set
     bool found = false;
     int32_t matchStart = 0;
     int32_t matchEnd = 0;
@@ -20,6 +21,11 @@ struct ReferenceOutcome {
     int32_t groups[32][2] = {};
 };
 
-ReferenceOutcome referenceRegExpr(const std::u16string& text, const std::u16string& pattern, int32_t options);
+// The model is exponential on patterns like "(a|a|ab)*"; a caller that cannot wait (a fuzz target) gives
+// it a budget of matcher steps, past which the outcome says `exhausted` and nothing more.
+constexpr int64_t kUnlimitedSteps = INT64_MAX;
+
+ReferenceOutcome referenceRegExpr(const std::u16string& text, const std::u16string& pattern, int32_t options,
+                                  int64_t stepBudget = kUnlimitedSteps);
 
 } // namespace lumen::regex::testing
