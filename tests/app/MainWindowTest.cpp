@@ -1,5 +1,5 @@
-#include "AppFixture.h"
 #include "app/FrmSysAbout.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
@@ -13,18 +13,18 @@ bool listShowsHint(forms::ListBox& list, const QString& hint) {
     return list.grab().toImage() == shown;
 }
 
-TEST_F(AppTest, SearchListsOnlyTheSupportedSeries) {
-    FakeDevice notListed = camera(1, "10.0.0.1");
+TEST_F(GuiTest, SearchListsOnlyTheSupportedSeries) {
+    FakeCamera notListed = cameraAt(1, "10.0.0.1");
     notListed.flags = "0000011100"; // character 10 is not "1"
-    FakeDevice filteredModel = camera(2, "10.0.0.2");
+    FakeCamera filteredModel = cameraAt(2, "10.0.0.2");
     filteredModel.model = "KRV-Q271-W";
-    FakeDevice lowerCase = camera(3, "192.168.0.20");
+    FakeCamera lowerCase = cameraAt(3, "192.168.0.20");
     lowerCase.model = "krv-q271";
-    FakeDevice shortFlags = camera(4, "10.0.0.4");
+    FakeCamera shortFlags = cameraAt(4, "10.0.0.4");
     shortFlags.flags = "000001110";
-    FakeDevice noLogin = camera(5, "10.0.0.5");
+    FakeCamera noLogin = cameraAt(5, "10.0.0.5");
     noLogin.flags = "0000010101";
-    segment.devices = {notListed, filteredModel, lowerCase, shortFlags, noLogin};
+    segment.cameras = {notListed, filteredModel, lowerCase, shortFlags, noLogin};
     start();
 
     EXPECT_EQ(rows(),
@@ -41,23 +41,23 @@ TEST_F(AppTest, SearchListsOnlyTheSupportedSeries) {
     EXPECT_TRUE(segment.journal.isEmpty());
 }
 
-TEST_F(AppTest, MoreThan101CamerasAreAllListedWithTheirOwnLoginInfo) {
+TEST_F(GuiTest, MoreThan101CamerasAreAllListedWithTheirOwnLoginInfo) {
     for (int n = 0; n < 150; ++n)
-        segment.devices.push_back(camera(n, QString("10.0.%1.%2").arg(n / 100).arg(n % 100 + 1)));
+        segment.cameras.push_back(cameraAt(n, QString("10.0.%1.%2").arg(n / 100).arg(n % 100 + 1)));
     start();
     ASSERT_EQ(state().CamCount, 150);
     EXPECT_EQ(state().camLoginInfo(149), "login-0.5.93.1.2.149");
     EXPECT_EQ(main().List->CellText(149, 1), "10.0.1.50 ");
 
     // A second search rebuilds the list; login info beyond the new count stays as it was.
-    segment.devices.resize(3);
+    segment.cameras.resize(3);
     main().CmdReSearch->click();
     EXPECT_EQ(state().CamCount, 3);
     EXPECT_EQ(main().List->RowCount(), 3);
     EXPECT_EQ(state().camLoginInfo(120), "login-0.5.93.1.2.120");
 }
 
-TEST_F(AppTest, SearchNoteReplacesTheEmptyListsHintOrFollowsAFilledListAsAMessage) {
+TEST_F(GuiTest, SearchNoteReplacesTheEmptyListsHintOrFollowsAFilledListAsAMessage) {
     // Nothing found: the note is the hint, and nothing else interrupts the user.
     segment.note = "No network connection to search on. Connect this computer, then click Search.";
     start();
@@ -71,7 +71,7 @@ TEST_F(AppTest, SearchNoteReplacesTheEmptyListsHintOrFollowsAFilledListAsAMessag
     EXPECT_TRUE(rec.messages->shown.empty());
 
     // Cameras found, others not listed: the list first, then the note as information.
-    segment.devices = {camera(1, "10.0.0.1")};
+    segment.cameras = {cameraAt(1, "10.0.0.1")};
     segment.note = "3 more devices answered but are not listed.";
     main().CmdReSearch->click();
     EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 01", "10.0.0.1", "ok"}}));
@@ -82,11 +82,11 @@ TEST_F(AppTest, SearchNoteReplacesTheEmptyListsHintOrFollowsAFilledListAsAMessag
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }
 
-TEST_F(AppTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {
-    FakeDevice first = camera(1, "10.0.0.1");
+TEST_F(GuiTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {
+    FakeCamera first = cameraAt(1, "10.0.0.1");
     first.mask = "255.255.0.0";
     first.gateway = "10.0.0.254";
-    segment.devices = {first, camera(2, "10.0.0.2")};
+    segment.cameras = {first, cameraAt(2, "10.0.0.2")};
     start();
     EXPECT_TRUE(state().SelCamMAC.isEmpty());
 
@@ -108,8 +108,8 @@ TEST_F(AppTest, RowClickSelectsTheCameraAndDoubleClickOpensItsPage) {
 
 // After a new search no row is selected while the wizard state still names the camera chosen before:
 // Wizard and Link ask for a row instead of acting on it. With an empty list they do nothing at all.
-TEST_F(AppTest, WizardAndLinkWithoutASelectedRowAskForOne) {
-    segment.devices = {camera(1, "10.0.0.1"), camera(2, "10.0.0.2")};
+TEST_F(GuiTest, WizardAndLinkWithoutASelectedRowAskForOne) {
+    segment.cameras = {cameraAt(1, "10.0.0.1"), cameraAt(2, "10.0.0.2")};
     start();
     main().List->userClickRow(1);
     main().CmdReSearch->click();
@@ -129,7 +129,7 @@ TEST_F(AppTest, WizardAndLinkWithoutASelectedRowAskForOne) {
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 
     rec.messages->shown.clear();
-    segment.devices.clear();
+    segment.cameras.clear();
     main().CmdReSearch->click();
     main().CmdLink->click();
     main().CmdWizard->click();
@@ -138,8 +138,8 @@ TEST_F(AppTest, WizardAndLinkWithoutASelectedRowAskForOne) {
     EXPECT_EQ(state().CamCount, 0);
 }
 
-TEST_F(AppTest, AboutShowsTheVersionAndReturnsToTheSameList) {
-    segment.devices = {camera(1, "10.0.0.1"), camera(2, "192.168.0.20")};
+TEST_F(GuiTest, AboutShowsTheVersionAndReturnsToTheSameList) {
+    segment.cameras = {cameraAt(1, "10.0.0.1"), cameraAt(2, "192.168.0.20")};
     start();
     const Rows before = rows();
     for (bool viaCloseBox : {false, true}) {
@@ -158,7 +158,7 @@ TEST_F(AppTest, AboutShowsTheVersionAndReturnsToTheSameList) {
     EXPECT_EQ(rec.pointer->history.size(), 2u); // no new search
 }
 
-TEST_F(AppTest, ExitAndTheCloseBoxEndTheProgram) {
+TEST_F(GuiTest, ExitAndTheCloseBoxEndTheProgram) {
     start();
     main().CmdExit->click();
     EXPECT_EQ(rec.programEnd->ends, 1);
@@ -171,8 +171,8 @@ TEST_F(AppTest, ExitAndTheCloseBoxEndTheProgram) {
     EXPECT_EQ(rec.programEnd->ends, 1);
 }
 
-TEST_F(AppTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
-    segment.devices = {camera(1, "10.0.0.1")};
+TEST_F(GuiTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
+    segment.cameras = {cameraAt(1, "10.0.0.1")};
     segment.failing = "Search";
     start();
     ASSERT_EQ(rec.messages->shown.size(), 1u);

@@ -1,14 +1,14 @@
 // The main window and the wizard start against the camera simulator, over real UDP on loopback.
 
-#include "AppFixture.h"
 #include "Simulator.h"
 #include "camera/CameraClient.h"
 #include "camera/ClientSettings.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-class SegmentTest : public AppTest {
+class SegmentTest : public GuiTest {
 protected:
     void startOn(const nlohmann::json& scenario) {
         sim = std::make_unique<sim::Simulator>(scenario);
@@ -16,14 +16,7 @@ protected:
         camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
         settings.replyTimeoutMs = 100;
         settings.searchQuietMs = 150;
-        program = std::make_unique<app::Program>(
-            rec.bundle([settings] { return std::make_unique<camera::CameraClient>(settings); }),
-            [](forms::FormApplication& forms, app::WizardState& state) {
-                app::registerMainWindows(forms, state);
-                forms.registerForm<pages::FrmSetPassword>(state);
-                forms.registerForm<FrmMessageStub>();
-            });
-        program->start();
+        start([settings] { return std::make_unique<camera::CameraClient>(settings); });
     }
     // The requests a camera received, discovery and probes aside.
     QStringList opsOf(const QString& mac) {

@@ -1,10 +1,10 @@
-#include "AppFixture.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-FakeDevice configuredCamera() {
-    FakeDevice device = camera(7, "10.0.0.7");
+FakeCamera configuredCamera() {
+    FakeCamera device = cameraAt(7, "10.0.0.7");
     device.mask = "255.255.255.0";
     device.gateway = "10.0.0.1";
     device.wireless = 1;
@@ -14,18 +14,20 @@ FakeDevice configuredCamera() {
     return device;
 }
 
-TEST_F(AppTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
-    FakeDevice unlisted = camera(1, "10.0.0.1");
+TEST_F(GuiTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
+    FakeCamera unlisted = cameraAt(1, "10.0.0.1");
     unlisted.flags = "0000000000";
-    segment.devices = {unlisted, camera(2, "10.0.0.2"), configuredCamera()};
+    segment.cameras = {unlisted, cameraAt(2, "10.0.0.2"), configuredCamera()};
     start();
     main().List->selectRow(1);
     main().CmdWizard->click();
 
     EXPECT_EQ(segment.journal,
-              (QStringList{"GetItem 30", "GetItem 35", "GetItem 36", "GetItem 65", "GetItem 66", "GetItem 67",
-                           "GetItem 68", "GetItem 69", "GetItem 70", "GetItem 71", "GetItem 72", "GetItem 73",
-                           "GetItem 79", "GetItem 83"}))
+              (QStringList{"10.0.0.7 GetItem 30", "10.0.0.7 GetItem 35", "10.0.0.7 GetItem 36",
+                           "10.0.0.7 GetItem 65", "10.0.0.7 GetItem 66", "10.0.0.7 GetItem 67",
+                           "10.0.0.7 GetItem 68", "10.0.0.7 GetItem 69", "10.0.0.7 GetItem 70",
+                           "10.0.0.7 GetItem 71", "10.0.0.7 GetItem 72", "10.0.0.7 GetItem 73",
+                           "10.0.0.7 GetItem 79", "10.0.0.7 GetItem 83"}))
         << "the wireless keys wait for the login's session";
     const app::WizardState& s = state();
     EXPECT_EQ(s.SelCamMAC, "0.5.93.1.2.7");
@@ -53,8 +55,8 @@ TEST_F(AppTest, WizardStartReadsTheCameraAndOpensTheAccountPage) {
     EXPECT_TRUE(rec.messages->shown.empty());
 }
 
-TEST_F(AppTest, WizardStartAgainResetsThePendingValues) {
-    segment.devices = {configuredCamera()};
+TEST_F(GuiTest, WizardStartAgainResetsThePendingValues) {
+    segment.cameras = {configuredCamera()};
     start();
     main().List->selectRow(0);
     main().CmdWizard->click();
@@ -70,8 +72,8 @@ TEST_F(AppTest, WizardStartAgainResetsThePendingValues) {
     EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
 }
 
-TEST_F(AppTest, SharedAddressOpensTheRepairPromptWithoutReadingTheCamera) {
-    segment.devices = {camera(1, "10.0.0.5"), camera(2, "10.0.0.5")};
+TEST_F(GuiTest, SharedAddressOpensTheRepairPromptWithoutReadingTheCamera) {
+    segment.cameras = {cameraAt(1, "10.0.0.5"), cameraAt(2, "10.0.0.5")};
     start();
     main().List->selectRow(1);
     main().CmdWizard->click();
@@ -81,19 +83,19 @@ TEST_F(AppTest, SharedAddressOpensTheRepairPromptWithoutReadingTheCamera) {
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }
 
-TEST_F(AppTest, SilentCameraOpensTheRepairPromptAfterOneRead) {
-    FakeDevice silent = camera(1, "10.0.0.1");
+TEST_F(GuiTest, SilentCameraOpensTheRepairPromptAfterOneRead) {
+    FakeCamera silent = cameraAt(1, "10.0.0.1");
     silent.answers = false;
-    segment.devices = {silent};
+    segment.cameras = {silent};
     start();
     main().List->selectRow(0);
     main().CmdWizard->click();
-    EXPECT_EQ(segment.journal, QStringList{"GetItem 30"});
+    EXPECT_EQ(segment.journal, QStringList{"10.0.0.1 GetItem 30"});
     EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
     EXPECT_TRUE(rec.messages->shown.empty());
 }
 
-TEST_F(AppTest, WizardStartDoesNothingWithAnEmptyList) {
+TEST_F(GuiTest, WizardStartDoesNothingWithAnEmptyList) {
     start();
     const auto pointerChanges = rec.pointer->history.size();
     main().CmdWizard->click();
@@ -103,11 +105,11 @@ TEST_F(AppTest, WizardStartDoesNothingWithAnEmptyList) {
 
 // An unreadable mode counts as 0 (Adhoc); an unreadable channel stays outside the channel list, so the
 // wireless page shows no channel instead of "Auto".
-TEST_F(AppTest, UnreadableNumbersAreKeptApart) {
-    FakeDevice device = configuredCamera();
+TEST_F(GuiTest, UnreadableNumbersAreKeptApart) {
+    FakeCamera device = configuredCamera();
     device.items[66] = "";
     device.items[68] = "99999";
-    segment.devices = {device};
+    segment.cameras = {device};
     start();
     main().List->selectRow(0);
     main().CmdWizard->click();
@@ -116,8 +118,8 @@ TEST_F(AppTest, UnreadableNumbersAreKeptApart) {
     EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
 }
 
-TEST_F(AppTest, CameraErrorDuringWizardStartIsReported) {
-    segment.devices = {configuredCamera()};
+TEST_F(GuiTest, CameraErrorDuringWizardStartIsReported) {
+    segment.cameras = {configuredCamera()};
     start();
     main().List->selectRow(0);
     segment.failing = "GetItem";
@@ -128,8 +130,8 @@ TEST_F(AppTest, CameraErrorDuringWizardStartIsReported) {
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
 }
 
-TEST_F(AppTest, AccountPageExitAndCloseBoxEndTheProgram) {
-    segment.devices = {configuredCamera()};
+TEST_F(GuiTest, AccountPageExitAndCloseBoxEndTheProgram) {
+    segment.cameras = {configuredCamera()};
     start();
     main().List->selectRow(0);
     main().CmdWizard->click();

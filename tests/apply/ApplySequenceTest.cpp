@@ -1,16 +1,16 @@
 #include "apply/ApplySequence.h"
-#include "pages/WizardFixture.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-class ApplyTest : public WizardTest {
+class ApplyTest : public GuiTest {
 protected:
     void SetUp() override {
-        WizardCamera camera = wizardCamera(7, "10.0.0.7");
+        FakeCamera camera = cameraAt(7, "10.0.0.7");
         camera.gateway = "10.0.0.1";
         camera.items = {{30, "1"}, {35, "10.0.0.53"}, {36, ""}};
-        segment.cameras = {wizardCamera(3, "10.0.0.3"), camera};
+        segment.cameras = {cameraAt(3, "10.0.0.3"), camera};
     }
     void reachConfirmationFor(int row) {
         startWizard(row);
@@ -55,7 +55,7 @@ TEST_F(ApplyTest, ChangedSettingsGoToTheOldAddressUntilItem24ThenToTheNewOne) {
                                           "10.0.0.7 SetItem 24 10.0.0.9", "10.0.0.9 SetItem 26 255.255.0.0",
                                           "10.0.0.9 SetItem 27 10.0.0.254", "10.0.0.9 SetItem 28 0.0.0.0",
                                           "10.0.0.9 SetItem 29 8.8.4.4", "10.0.0.9 SetItem 49 "}));
-    const WizardCamera& camera = *segment.byMac("0.5.93.1.2.7");
+    const FakeCamera& camera = *segment.byMac("0.5.93.1.2.7");
     EXPECT_EQ(camera.ip, "10.0.0.9");
     EXPECT_EQ(camera.mask, "255.255.0.0");
     EXPECT_EQ(camera.gateway, "10.0.0.254");
@@ -100,7 +100,7 @@ TEST_F(ApplyTest, RefusedOrUnansweredWritesStopWithAMessageAndThePageStaysOpen) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastRequest.toStdString());
-        segment = WizardSegment{};
+        segment = FakeSegment{};
         SetUp();
         reachConfirmationFor(1);
         newRequests();
@@ -118,7 +118,7 @@ TEST_F(ApplyTest, RefusedOrUnansweredWritesStopWithAMessageAndThePageStaysOpen) 
         EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
         EXPECT_EQ(visible(), QStringList{"FrmsetLanEnd"});
         program.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
     }
 }
 

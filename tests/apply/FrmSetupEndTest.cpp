@@ -2,10 +2,11 @@
 // and the 21 writes of Restart.
 
 #include "apply/FrmSetupEnd.h"
+#include "kit/GuiTest.h"
 #include "pages/FrmWireless.h"
 #include "pages/FrmWireless1.h"
-#include "pages/WizardFixture.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace lumen::test {
@@ -20,7 +21,7 @@ void pressKeys(QWidget& control, const QString& text) {
     }
 }
 
-class WirelessConfirmationTest : public WizardTest {
+class WirelessConfirmationTest : public GuiTest {
 protected:
     void SetUp() override {
         startWith({{30, "1"},
@@ -43,7 +44,7 @@ protected:
     }
     // Starts the wizard for a wireless camera with these items and goes on to the wireless network page.
     void startWith(std::map<int32_t, QString> items) {
-        WizardCamera camera = wizardCamera(1, "10.0.0.7");
+        FakeCamera camera = cameraAt(1, "10.0.0.7");
         camera.wireless = 1;
         camera.items = std::move(items);
         segment.cameras = {camera};
@@ -130,7 +131,7 @@ TEST_F(WirelessConfirmationTest, AFullChangeArrivesAtTheCamera) {
                                      "Disable", "lab", "11", "**********", "", "", "**", "**************"}));
 
     summary().CmdRestart->click();
-    const WizardCamera& camera = segment.cameras[0];
+    const FakeCamera& camera = segment.cameras[0];
     const std::map<int32_t, QString> expected = {
         {65, "0"}, {66, "1"}, {67, "lab"}, {68, "11"},         {69, "0"},  {70, "2"},
         {71, "3"}, {72, "1"}, {73, "4"},   {74, "0123456789"}, {77, "ab"}, {78, "my pass phrase"}};

@@ -1,12 +1,12 @@
-#include "pages/WizardFixture.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-class ConfirmationPageTest : public WizardTest {
+class ConfirmationPageTest : public GuiTest {
 protected:
     void SetUp() override {
-        WizardCamera camera = wizardCamera(1, "10.0.0.7");
+        FakeCamera camera = cameraAt(1, "10.0.0.7");
         camera.password = "pass123";
         camera.items = {{30, "1"}, {35, ""}, {36, "10.0.0.2"}};
         segment.cameras = {camera};

@@ -2,32 +2,25 @@
 // camera is touched, the waits after the restart, and their close boxes. The whole repair against the
 // camera simulator is in tests/scenarios/address-repair.json.
 
-#include "app/AppFixture.h"
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
 #include "apply/FrmMessage.h"
-#include "wizard/Windows.h"
+#include "kit/GuiTest.h"
 
 #include <QApplication>
 
 namespace lumen::test {
 namespace {
 
-class RepairTest : public ::testing::Test {
+class RepairTest : public GuiTest {
 protected:
-    ~RepairTest() override {
-        program.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // The program with every window, a camera listed at 10.0.0.5 and chosen for the repair.
     void start(const QString& flags = "0000011101") {
-        FakeDevice device = camera(5, "10.0.0.5");
+        FakeCamera device = cameraAt(5, "10.0.0.5");
         device.flags = flags;
         device.gateway = "10.0.0.1";
-        segment.devices = {device};
-        program = std::make_unique<app::Program>(rec.bundle(segment.factory()), wizard::registerWindows);
-        program->start();
+        segment.cameras = {device};
+        GuiTest::start();
         app::WizardState& state = program->state;
         state.SelCamMAC = device.mac;
         state.SelCamIP = device.ip;
@@ -37,20 +30,8 @@ protected:
     }
     apply::FrmChangeIPAddress& changeDialog() {
         program->forms.show(apply::FrmChangeIPAddress::Name);
-        return program->forms.form<apply::FrmChangeIPAddress>();
+        return form<apply::FrmChangeIPAddress>();
     }
-    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    QStringList visible() { return program->forms.visibleForms(); }
-    QStringList messages() {
-        QStringList texts;
-        for (const forms::RecordedMessage& m : rec.messages->shown)
-            texts << m.text;
-        return texts;
-    }
-
-    forms::RecordingServices rec;
-    FakeSegment segment;
-    std::unique_ptr<app::Program> program;
 };
 
 struct FieldsCase {
@@ -115,7 +96,8 @@ TEST_F(RepairTest, SendsTrimmedMaskAndNoGatewayAsTyped) {
     settle();
 
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(segment.journal, (QStringList{"SetNetwork 10.0.0.6 255.255.0.0 0.0.0.0", "Restart"}));
+    EXPECT_EQ(segment.journal,
+              (QStringList{"10.0.0.5 SetNetwork 10.0.0.6 255.255.0.0 0.0.0.0", "10.0.0.5 Restart"}));
     EXPECT_EQ(program->state.SelCamIP, "10.0.0.6");
     EXPECT_EQ(program->state.SelCamSubnetMask, "255.255.0.0");
     EXPECT_EQ(program->state.SelCamGateway, "0.0.0.0");
@@ -207,8 +189,8 @@ TEST_F(RepairTest, PasswordDialogTellsASilentOrLockedCameraFromAWrongPassword) {
         SCOPED_TRACE(c.message.toStdString());
         rec.messages->shown.clear();
         start();
-        segment.devices[0].answers = c.answers;
-        segment.devices[0].loginLockSeconds = c.lockSeconds;
+        segment.cameras[0].answers = c.answers;
+        segment.cameras[0].loginLockSeconds = c.lockSeconds;
         program->forms.show(apply::FrmChackPassWord::Name);
         auto& check = program->forms.form<apply::FrmChackPassWord>();
         check.Text1->userType("admin");
@@ -228,7 +210,7 @@ TEST_F(RepairTest, PasswordDialogTellsASilentOrLockedCameraFromAWrongPassword) {
 // another row cannot change the camera the dialog is about to change.
 TEST_F(RepairTest, TheMainWindowIsHeldBehindEveryRepairDialog) {
     start();
-    segment.devices.push_back(camera(6, "10.0.0.6"));
+    segment.cameras.push_back(cameraAt(6, "10.0.0.6"));
     app::FrmMain& main = program->forms.form<app::FrmMain>();
     main.CmdReSearch->click();
     main.List->userClickRow(0);

@@ -1,8 +1,8 @@
 // `lumenstride list` in process: its table and JSON against the simulator over loopback, and what it
 // says when the search has a note or fails.
 #include "cli/ListCommand.h"
-#include "../app/FakeCamera.h"
 #include "../camera/SimFixture.h"
+#include "kit/FakeSegment.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -70,15 +70,15 @@ TEST(ListCommand, TableAlignsItsColumnsUnderAHeader) {
 }
 
 TEST(ListCommand, NotesAndFailuresGoToStandardErrorWithTheExitStatus) {
-    test::FakeDevice onLan;
+    test::FakeCamera onLan;
     onLan.mac = "0.5.93.1.2.3";
     onLan.ip = "10.0.0.7";
-    test::FakeDevice hostile = onLan;
+    test::FakeCamera hostile = onLan;
     hostile.model = "KRV\x1b[2J\r\n\u202e612"; // terminal escape, line break, direction override
 
     struct Row {
         const char* why;
-        std::vector<test::FakeDevice> devices;
+        std::vector<test::FakeCamera> cameras;
         QString note, failing;
         bool json;
         int exitCode;
@@ -136,7 +136,7 @@ TEST(ListCommand, NotesAndFailuresGoToStandardErrorWithTheExitStatus) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         test::FakeSegment segment;
-        segment.devices = row.devices;
+        segment.cameras = row.cameras;
         segment.note = row.note;
         segment.failing = row.failing;
         const Printed printed = listWith(segment.factory(), row.json);

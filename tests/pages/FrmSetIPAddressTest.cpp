@@ -1,15 +1,15 @@
-#include "WizardFixture.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-class AddressPageTest : public WizardTest {
+class AddressPageTest : public GuiTest {
 protected:
     void SetUp() override {
-        WizardCamera camera = wizardCamera(1, "192.168.0.20");
+        FakeCamera camera = cameraAt(1, "192.168.0.20");
         camera.gateway = "192.168.0.1";
         camera.items = {{30, "1"}, {35, "   "}, {36, "192.168.0.2"}};
-        segment.cameras = {camera, wizardCamera(2, "192.168.0.30")};
+        segment.cameras = {camera, cameraAt(2, "192.168.0.30")};
         startWizard();
         login();
         ASSERT_EQ(visible(), QStringList{"FrmSetIPAddress"});

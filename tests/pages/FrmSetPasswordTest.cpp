@@ -1,12 +1,12 @@
-#include "WizardFixture.h"
 #include "forms/Colors.h"
+#include "kit/GuiTest.h"
 
 namespace lumen::test {
 namespace {
 
-class AccountPageTest : public WizardTest {
+class AccountPageTest : public GuiTest {
 protected:
-    void SetUp() override { segment.cameras = {wizardCamera(1, "10.0.0.1"), wizardCamera(2, "10.0.0.2")}; }
+    void SetUp() override { segment.cameras = {cameraAt(1, "10.0.0.1"), cameraAt(2, "10.0.0.2")}; }
     bool contacted() {
         for (const QString& request : newRequests())
             if (request.contains("CheckLogin"))
@@ -103,7 +103,7 @@ TEST_F(AccountPageTest, ACameraThatHasGoneIsReportedAndTheLoginIsNotTakenUncheck
 // only the selected camera (by its MAC) is asked, and when it has gone the other one is not asked
 // in its place.
 TEST_F(AccountPageTest, OnlyTheSelectedCameraChecksTheLogin) {
-    WizardCamera other = wizardCamera(9, "10.0.0.1");
+    FakeCamera other = cameraAt(9, "10.0.0.1");
     other.model = "Q271-B";
     other.password = "other";
     segment.cameras.insert(segment.cameras.begin(), other);
@@ -132,19 +132,19 @@ TEST_F(AccountPageTest, OnlyTheSelectedCameraChecksTheLogin) {
 // every login for a while, says so; the boxes keep their texts and the focused text is selected.
 TEST_F(AccountPageTest, ASilentOrLockedCameraIsNotReportedAsAWrongPassword) {
     struct Case {
-        std::function<void(WizardCamera&)> make;
+        std::function<void(FakeCamera&)> make;
         QString message;
     };
     const Case cases[] = {
-        {[](WizardCamera& c) { c.answers = false; },
+        {[](FakeCamera& c) { c.answers = false; },
          "The camera did not answer. Check that it is switched on and connected, then try again."},
-        {[](WizardCamera& c) { c.loginLockSeconds = 45; },
+        {[](FakeCamera& c) { c.loginLockSeconds = 45; },
          "The camera refuses logins for 45 seconds after repeated wrong passwords. Try again later."},
     };
     startWizard();
     for (const Case& c : cases) {
-        WizardCamera& camera = segment.cameras[0];
-        const WizardCamera healthy = camera;
+        FakeCamera& camera = segment.cameras[0];
+        const FakeCamera healthy = camera;
         c.make(camera);
         login("admin", "admin");
         EXPECT_EQ(newMessages(), QStringList{c.message});
@@ -205,7 +205,7 @@ TEST_F(AccountPageTest, NewPasswordMustMatchAndUseOnlyLettersDigitsAndUnderscore
             EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
         }
         program.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(AccountPageTest, ChangePasswordSurvivesBackAndNextButNotANewWizardStart) 
     address().CmdBack->click();
     account().CmdBack->click();
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     main().CmdWizard->click();
     EXPECT_EQ(state().ChangePassword, 0);
     EXPECT_EQ(state().NewAdminPassword, "");

@@ -310,7 +310,7 @@ TEST_F(WirelessTest, ANewRunLoadsBothPagesAfresh) {
     first.ComSecurityMode->userChoose(2);
     security().txtWirelessWepKey(5).setText("typed key");
     program->forms.unload("FrmWireless");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     ASSERT_TRUE(program->forms.isLoaded("FrmWireless1"));
 
     state().CamWlanSecurity = "1";

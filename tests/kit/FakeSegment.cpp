@@ -1,0 +1,193 @@
+#include "kit/FakeSegment.h"
+
+#include "camera/CameraError.h"
+
+#include <memory>
+
+namespace lumen::test {
+namespace {
+
+class FakeCameraAccess final : public camera::CameraAccess {
+public:
+    explicit FakeCameraAccess(FakeSegment& segment) : segment_(segment) {}
+
+    void Search() override {
+        fail("Search");
+        found_.clear();
+        for (const FakeCamera& c : segment_.cameras)
+            if (c.present)
+                found_.push_back(c);
+        note_ = segment_.note;
+    }
+    int32_t DeviceCount() const override { return static_cast<int32_t>(found_.size()); }
+    void DeviceIndex(int32_t index) override { index_ = index; }
+    QString DeviceMAC() const override { return device().mac; }
+    QString DeviceIP() const override { return device().ip; }
+    QString DeviceSubnetMask() const override { return device().mask; }
+    QString DeviceGateway() const override { return device().gateway; }
+    QString DeviceModel() const override { return device().model; }
+    QString DeviceCaption() const override { return device().model; }
+    int16_t DeviceLoginParam() const override { return static_cast<int16_t>(index_ + 1); }
+    QString DeviceFlags() const override { return device().flags; }
+    QString LoginInfo(int32_t loginParam) const override { return "login-" + found_.at(loginParam - 1).mac; }
+    QString SearchNote() const override { return note_; }
+
+    void RemoteIP(const QString& ip) override { remoteIP_ = ip; }
+    void RemoteMAC(const QString& mac) override { remoteMAC_ = mac; }
+    void RemotePort(int32_t) override {}
+    void ConfigPort(int32_t) override {}
+    void StateFlagA(int32_t) override {}
+    void StateFlagB(int32_t) override {}
+    void LoginID(const QString& id) override { loginId_ = id; }
+    void LoginPassword(const QString& password) override { loginPassword_ = password; }
+
+    QString GetItem(int32_t item) override {
+        note(QString("GetItem %1").arg(item));
+        fail("GetItem");
+        const FakeCamera* target = addressed();
+        connected_ = target ? -1 : 0;
+        if (!target)
+            return QString();
+        const auto value = target->items.find(item);
+        return value == target->items.end() ? QString() : value->second;
+    }
+    void SetItem(int32_t item, const QString& value, int32_t length) override;
+    int32_t Connected() const override { return connected_; }
+    int32_t WirelessFlag() override {
+        const FakeCamera* target = addressed();
+        return target ? target->wireless : 0;
+    }
+    void ChangeAccount(const QString& id, const QString& password) override {
+        note("ChangeAccount " + id);
+        fail("ChangeAccount");
+        FakeCamera& target = authorised("ChangeAccount");
+        target.pendingId = id;
+        target.pendingPassword = password;
+    }
+    int32_t CheckLogin(const QString& id, const QString& password) override;
+    LoginRefusal LastLoginRefusal() const override { return refusal_; }
+    int32_t LoginLockSeconds() const override { return lockSeconds_; }
+    void UseLoginInfo(int32_t, const QString&) override {}
+    // Recorded only: the camera takes its new address when it restarts, after the test has looked.
+    void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) override {
+        note(QString("SetNetwork %1 %2 %3").arg(ip, mask, gateway));
+        fail("SetNetwork");
+    }
+    void Restart(int32_t, int32_t) override {
+        note("Restart");
+        fail("Restart");
+    }
+    int32_t AddressInUse() override {
+        segment_.probes << remoteIP_;
+        for (const FakeCamera& c : segment_.cameras)
+            if (c.present && c.ip == remoteIP_)
+                return -1;
+        return segment_.hosts.contains(remoteIP_) ? -1 : 0;
+    }
+
+private:
+    const FakeCamera& device() const { return found_.at(static_cast<std::size_t>(index_)); }
+    FakeCamera* addressed() {
+        FakeCamera* target = segment_.byMac(remoteMAC_);
+        return target && target->ip == remoteIP_ && target->present && target->answers ? target : nullptr;
+    }
+    FakeCamera& authorised(const QString& request) {
+        FakeCamera* target = addressed();
+        if (!target)
+            throw camera::CameraError("The camera did not answer. Check that it is on.");
+        if (segment_.refused == request || target->adminId != loginId_ || target->password != loginPassword_)
+            throw camera::CameraError("The camera refused the request.");
+        return *target;
+    }
+    void note(const QString& request) { segment_.journal << remoteIP_ + " " + request; }
+    void fail(const QString& operation) const {
+        if (segment_.failing == operation)
+            throw camera::CameraError("The camera did not answer " + operation + ". Check that it is on.");
+    }
+
+    FakeSegment& segment_;
+    std::vector<FakeCamera> found_;
+    QString note_;
+    int32_t index_ = 0;
+    QString remoteIP_, remoteMAC_, loginId_, loginPassword_;
+    int32_t connected_ = 0;
+    LoginRefusal refusal_ = LoginRefusal::None;
+    int32_t lockSeconds_ = 0;
+};
+
+void FakeCameraAccess::SetItem(int32_t item, const QString& value, int32_t length) {
+    note(QString("SetItem %1 %2").arg(item).arg(value));
+    fail("SetItem");
+    if (length != value.size())
+        throw camera::CameraError("length mismatch");
+    if (segment_.answeredWrites == 0)
+        throw camera::CameraError("The camera did not answer. Check that it is on.");
+    if (segment_.answeredWrites > 0)
+        --segment_.answeredWrites;
+    FakeCamera& target = authorised(QString("SetItem %1").arg(item));
+    switch (item) {
+    case 24:
+        target.ip = value.trimmed();
+        break;
+    case 49:
+        if (!target.pendingId.isNull()) {
+            target.adminId = target.pendingId;
+            target.password = target.pendingPassword;
+        }
+        break;
+    case 26:
+        target.mask = value;
+        break;
+    case 27:
+        target.gateway = value;
+        break;
+    case 23: // address assignment and the DNS servers read back as 30, 35 and 36
+    case 28:
+    case 29:
+        target.items[item + 7] = value;
+        break;
+    default: // the wireless set-items 50... read back as get-items 65...
+        target.items[item + 15] = value;
+        break;
+    }
+}
+
+// Any camera that answers takes its own account, unless it is locked.
+int32_t FakeCameraAccess::CheckLogin(const QString& id, const QString& password) {
+    note("CheckLogin " + id);
+    fail("CheckLogin");
+    const FakeCamera* target = addressed();
+    lockSeconds_ = target ? target->loginLockSeconds : 0;
+    if (!target)
+        refusal_ = LoginRefusal::NoAnswer;
+    else if (target->loginLockSeconds > 0)
+        refusal_ = LoginRefusal::LockedOut;
+    else if (target->adminId != id || target->password != password)
+        refusal_ = LoginRefusal::WrongAccount;
+    else
+        refusal_ = LoginRefusal::None;
+    return refusal_ == LoginRefusal::None ? -1 : 0;
+}
+
+} // namespace
+
+FakeCamera cameraAt(int n, const QString& ip) {
+    FakeCamera c;
+    c.mac = QString("0.5.93.1.2.%1").arg(n);
+    c.ip = ip;
+    c.gateway = ip.section('.', 0, 2) + ".254";
+    return c;
+}
+
+camera::CameraAccessFactory FakeSegment::factory() {
+    return [this] { return std::make_unique<FakeCameraAccess>(*this); };
+}
+
+FakeCamera* FakeSegment::byMac(const QString& mac) {
+    for (FakeCamera& c : cameras)
+        if (c.mac == mac)
+            return &c;
+    return nullptr;
+}
+
+} // namespace lumen::test
