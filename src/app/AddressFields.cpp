@@ -9,23 +9,24 @@ std::optional<NewAddress> AddressFields::check(forms::TextBox& ipBox, forms::Tex
     // The IP address counts as typed: surrounding spaces make it invalid.
     const QString ip = ipBox.text();
     if (!rules_.isHostAddress(ip)) {
-        reject_(ipBox, QString::fromLatin1(kIPAddressError));
+        reject_(ipBox, QString::fromLatin1(tasks::kIPAddressError));
         return std::nullopt;
     }
     const QString mask = TrimSpaces(maskBox.text());
     if (!rules_.isSubnetMask(mask)) {
-        reject_(maskBox, QString::fromLatin1(kSubnetMaskError));
+        reject_(maskBox, QString::fromLatin1(tasks::kSubnetMaskError));
         return std::nullopt;
     }
     if (rules_.isNetworkOrBroadcast(ip, mask)) {
-        reject_(ipBox, QString::fromLatin1(kIPAddressError));
+        reject_(ipBox, QString::fromLatin1(tasks::kIPAddressError));
         return std::nullopt;
     }
-    const std::optional<QString> gateway = optionalAddress(gatewayBox, QString::fromLatin1(kGatewayError));
+    const std::optional<QString> gateway =
+        optionalAddress(gatewayBox, QString::fromLatin1(tasks::kGatewayError));
     if (!gateway)
         return std::nullopt;
     if (!rules_.isGatewayFor(*gateway, ip, mask)) {
-        reject_(gatewayBox, QString::fromLatin1(kGatewayError));
+        reject_(gatewayBox, QString::fromLatin1(tasks::kGatewayError));
         return std::nullopt;
     }
     return NewAddress{ip, mask, *gateway};
@@ -34,7 +35,7 @@ std::optional<NewAddress> AddressFields::check(forms::TextBox& ipBox, forms::Tex
 std::optional<QString> AddressFields::optionalAddress(forms::TextBox& box, const QString& message) const {
     QString address = TrimSpaces(box.text());
     if (address.isEmpty()) {
-        address = AddressRules::orNoAddress(address);
+        address = tasks::AddressRules::orNoAddress(address);
         box.setText(address);
         box.repaint();
     }

@@ -8,8 +8,8 @@
 //   if (!accepted)
 //       return; // the first field that failed has been rejected
 
-#include "app/AddressRules.h"
 #include "forms/TextBox.h"
+#include "tasks/AddressRules.h"
 
 #include <QString>
 #include <functional>
@@ -26,7 +26,8 @@ struct NewAddress {
 class AddressFields {
 public:
     using Reject = std::function<void(forms::TextBox& box, const QString& message)>;
-    AddressFields(const AddressRules& rules, Reject reject) : rules_(rules), reject_(std::move(reject)) {}
+    AddressFields(const tasks::AddressRules& rules, Reject reject)
+        : rules_(rules), reject_(std::move(reject)) {}
 
     // The IP address, the subnet mask, the IP address within its subnet (neither its network nor its
     // broadcast address), then the gateway (optionalAddress, and a host of the camera's subnet).
@@ -39,7 +40,7 @@ public:
     std::optional<QString> optionalAddress(forms::TextBox& box, const QString& message) const;
 
 private:
-    const AddressRules& rules_;
+    const tasks::AddressRules& rules_;
     Reject reject_;
 };
 

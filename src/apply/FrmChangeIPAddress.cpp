@@ -1,9 +1,9 @@
 #include "apply/FrmChangeIPAddress.h"
 
 #include "app/AddressFields.h"
-#include "app/AddressProbe.h"
 #include "app/FrmMain.h"
 #include "apply/DialogLook.h"
+#include "tasks/AddressProbe.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -87,9 +87,9 @@ void FrmChangeIPAddress::CmdOk_Click() {
 
     setMousePointer(forms::Pointer::Busy);
     camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
-    if (app::addressInUse(CamTemp, ip)) {
+    if (tasks::addressInUse(CamTemp, ip)) {
         setMousePointer(forms::Pointer::Default);
-        reject(*Text1, app::ipConflictText(ip));
+        reject(*Text1, tasks::ipConflictText(ip));
         return;
     }
 

@@ -5,12 +5,12 @@
 // The camera then restarts; after waiting for it the main window is opened afresh, so its new search
 // shows the camera at its new address.
 
-#include "app/AddressRules.h"
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
 #include "regex/RegExpr.h"
+#include "tasks/AddressRules.h"
 
 namespace lumen::apply {
 
@@ -46,7 +46,7 @@ private:
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
-    app::AddressRules rules_{engine_};
+    tasks::AddressRules rules_{engine_};
 };
 
 } // namespace lumen::apply

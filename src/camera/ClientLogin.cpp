@@ -143,6 +143,7 @@ CameraClient::Sealed CameraClient::sendSealed(const std::shared_ptr<ClientSessio
                                               const wire::Message& fields,
                                               const std::optional<wire::Bytes>& operation, bool byMacOnly) {
     Sealed result;
+    const std::lock_guard inUse(session->inUse);
     const uint64_t sequence = session->nextSequence++;
     wire::Message inner;
     inner.fields = fields.fields;

@@ -1,8 +1,9 @@
 #pragma once
 // The sessions a program's clients have opened, by camera, login id and password, so that a client
 // made later for the same camera and account (the confirmation page after the account page) goes on
-// in the session instead of logging in again. Every member is thread-safe; one session serves one
-// thread at a time (its sequence numbers must reach the camera in order).
+// in the session instead of logging in again. Every member is thread-safe. Clients on several
+// threads may share a session: each request of it holds `inUse` from taking its sequence number to
+// its answer, so the numbers reach the camera in order (the camera refuses an older one as a replay).
 
 #include "camera/Auth.h"
 #include "camera/CameraRoutes.h"
@@ -24,6 +25,7 @@ struct ClientSession {
     wire::Bytes ticket;
     protocol::SessionKeys keys;
     std::atomic<uint64_t> nextSequence{1};
+    std::mutex inUse;
 };
 
 class SessionStore {

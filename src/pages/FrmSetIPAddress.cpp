@@ -1,11 +1,11 @@
 #include "pages/FrmSetIPAddress.h"
 
 #include "app/AddressFields.h"
-#include "app/AddressProbe.h"
 #include "app/FrmMain.h"
 #include "app/Text.h"
 #include "forms/PageLook.h"
 #include "pages/CaptionedBox.h"
+#include "tasks/AddressProbe.h"
 
 #include <array>
 #include <memory>
@@ -85,7 +85,7 @@ void FrmSetIPAddress::CmdNext_Click() {
 bool FrmSetIPAddress::checkFields() {
     const app::AddressFields fields(
         rules_, [this](forms::TextBox& box, const QString& message) { reject(box, message); });
-    const QString dnsError = QString::fromLatin1(app::kDNSError);
+    const QString dnsError = QString::fromLatin1(tasks::kDNSError);
     return fields.check(*TxtIPAddress, *TxtSubnetMask, *TxtGateway) &&
            fields.optionalAddress(*TxtDNS1, dnsError) && fields.optionalAddress(*TxtDNS2, dnsError);
 }
@@ -99,11 +99,11 @@ bool FrmSetIPAddress::checkNoClash() {
         return true;
     if (!listedForAnotherCamera(address)) {
         const std::unique_ptr<camera::CameraAccess> probe = services().cameras();
-        if (!app::addressInUse(*probe, address))
+        if (!tasks::addressInUse(*probe, address))
             return true;
     }
     setMousePointer(forms::Pointer::Default);
-    reject(*TxtIPAddress, app::ipConflictText(TxtIPAddress->text()));
+    reject(*TxtIPAddress, tasks::ipConflictText(TxtIPAddress->text()));
     return false;
 }
 

@@ -5,12 +5,12 @@
 // values and opens the wireless network page for a wireless camera, the wired confirmation page
 // otherwise. The page never talks to the camera itself.
 
-#include "app/AddressRules.h"
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
 #include "regex/RegExpr.h"
+#include "tasks/AddressRules.h"
 
 namespace lumen::pages {
 
@@ -46,7 +46,7 @@ private:
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
-    app::AddressRules rules_{engine_};
+    tasks::AddressRules rules_{engine_};
 };
 
 } // namespace lumen::pages

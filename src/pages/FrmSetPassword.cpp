@@ -1,10 +1,10 @@
 #include "pages/FrmSetPassword.h"
 
 #include "app/LoginRefusal.h"
-#include "app/PatternCheck.h"
 #include "app/Text.h"
 #include "app/WirelessKeys.h"
 #include "forms/Colors.h"
+#include "tasks/PatternCheck.h"
 
 namespace lumen::pages {
 
@@ -78,7 +78,7 @@ void FrmSetPassword::CmdNext_Click() {
         state_.NewAdminPassword = QString();
         const QString newPassword = TxtNewPassword->text();
         if (TxtReconfirm->text() != newPassword ||
-            !app::followsPattern(engine_, newPassword, kNewPasswordPattern)) {
+            !tasks::followsPattern(engine_, newPassword, kNewPasswordPattern)) {
             MsgBox(QStringLiteral("New passwords do not match .\r\nPlease re-enter new passwords again ."),
                    forms::msgbox::Critical, state_.MsgTitle);
             TxtNewPassword->setText(QString());

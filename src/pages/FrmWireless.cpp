@@ -1,10 +1,10 @@
 #include "pages/FrmWireless.h"
 
-#include "app/PatternCheck.h"
 #include "app/Text.h"
 #include "forms/Colors.h"
 #include "pages/FrmWireless1.h"
 #include "pages/WirelessKeyRules.h"
+#include "tasks/PatternCheck.h"
 
 #include <optional>
 
@@ -141,7 +141,7 @@ void FrmWireless::ComSecurityMode_Click() {
 }
 
 void FrmWireless::CmdNext_Click() {
-    if (!app::followsPattern(engine_, txtWlanESSID->text(), QStringLiteral("[\\x00-\\xff]*"))) {
+    if (!tasks::followsPattern(engine_, txtWlanESSID->text(), QStringLiteral("[\\x00-\\xff]*"))) {
         MsgBox(QStringLiteral("Invalid Network Name (ESS-ID)."), forms::msgbox::Critical, state_.MsgTitle);
         txtWlanESSID->setFocus();
         selectFocusedText();

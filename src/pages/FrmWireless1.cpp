@@ -1,8 +1,8 @@
 #include "pages/FrmWireless1.h"
 
-#include "app/PatternCheck.h"
 #include "forms/PageLook.h"
 #include "pages/WirelessKeyRules.h"
+#include "tasks/PatternCheck.h"
 
 namespace lumen::pages {
 
@@ -102,9 +102,9 @@ void FrmWireless1::ApplyKeyLengthRule() {
 }
 
 bool FrmWireless1::keyAccepted(const QString& key, int encryption, int format) {
-    if (format == kFormatAscii && !app::followsPattern(engine_, key, kAnyLatin1))
+    if (format == kFormatAscii && !tasks::followsPattern(engine_, key, kAnyLatin1))
         return false;
-    if (format == kFormatHex && !app::followsPattern(engine_, key, kHexKey))
+    if (format == kFormatHex && !tasks::followsPattern(engine_, key, kHexKey))
         return false;
     return keyLengthAccepted(static_cast<int>(key.size()), encryption, format);
 }

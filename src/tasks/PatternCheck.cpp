@@ -1,6 +1,6 @@
-#include "app/PatternCheck.h"
+#include "tasks/PatternCheck.h"
 
-namespace lumen::app {
+namespace lumen::tasks {
 
 bool followsPattern(regex::RegExprEngine& engine, const QString& text, const QString& pattern) {
     try {
@@ -10,4 +10,4 @@ bool followsPattern(regex::RegExprEngine& engine, const QString& text, const QSt
     }
 }
 
-} // namespace lumen::app
+} // namespace lumen::tasks

@@ -1,6 +1,8 @@
 #pragma once
-// The rules for a dotted IPv4 address typed by the user, in one place for every window that takes
-// one: the network address page (FrmSetIPAddress) and the address-repair dialog (FrmChangeIPAddress).
+// The rules for a dotted IPv4 address typed by the user, in one place for everything that takes
+// one: the network address page (FrmSetIPAddress), the address-repair dialog (FrmChangeIPAddress)
+// and the batch assignment of addresses (its window and `lumenstride assign`). Any thread; one
+// instance per engine, and an engine serves one thread.
 //
 //   regex::RegExprEngine engine;             // the window's own validation engine
 //   AddressRules rules(engine);
@@ -20,7 +22,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace lumen::app {
+namespace lumen::tasks {
 
 // Four groups of one to three digits joined by dots, a three-digit group starting with 1 or 2; or the
 // empty text.
@@ -70,4 +72,4 @@ private:
     regex::RegExprEngine& engine_;
 };
 
-} // namespace lumen::app
+} // namespace lumen::tasks

@@ -1,8 +1,8 @@
-#include "app/AddressRules.h"
+#include "tasks/AddressRules.h"
 
 #include <gtest/gtest.h>
 
-namespace lumen::app {
+namespace lumen::tasks {
 namespace {
 
 struct AddressCase {
@@ -110,4 +110,4 @@ TEST(AddressRules, ConflictNamesTheAddressAsTyped) {
 }
 
 } // namespace
-} // namespace lumen::app
+} // namespace lumen::tasks

@@ -1,11 +1,11 @@
-#include "app/AddressRules.h"
+#include "tasks/AddressRules.h"
 
-#include "app/PatternCheck.h"
+#include "tasks/PatternCheck.h"
 
 #include <QStringList>
 #include <bit>
 
-namespace lumen::app {
+namespace lumen::tasks {
 
 bool AddressRules::matchesPattern(const QString& text) const {
     return followsPattern(engine_, text, QString::fromUtf16(kAddressPattern));
@@ -75,4 +75,4 @@ QString AddressRules::orNoAddress(const QString& text) {
     return text.isEmpty() ? QString::fromLatin1(kNoAddress) : text;
 }
 
-} // namespace lumen::app
+} // namespace lumen::tasks

@@ -1,0 +1,23 @@
+#pragma once
+// Whether some device already answers at an address a camera is about to be given: the network
+// address page, the address-repair dialog and the batch assignment ask it the same way, on a
+// camera-access instance they own. Blocks for as long as the probe takes (CameraAccess::AddressInUse); leaves
+// the instance addressed at `address`.
+
+#include "camera/CameraAccess.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace lumen::tasks {
+
+bool addressInUse(camera::CameraAccess& camera, const QString& address);
+
+// Probes many addresses side by side, on up to `threads` worker threads with a camera-access
+// instance of its own each (from `cameras`), and blocks until all have answered: whether each is in
+// use, in their order. Throws what a probe threw (no socket, say), once every worker has ended.
+std::vector<bool> addressesInUse(const camera::CameraAccessFactory& cameras,
+                                 const std::vector<uint32_t>& addresses, int threads);
+
+} // namespace lumen::tasks
