@@ -1,9 +1,12 @@
 #include "app/FrmMain.h"
 
 #include "app/FormatMAC.h"
+#include "app/FrmAssignAddresses.h"
 #include "app/FrmSysAbout.h"
 #include "app/Text.h"
 #include "forms/PageLook.h"
+#include "tasks/Csv.h"
+#include "tasks/ListedCameras.h"
 
 #include <algorithm>
 
@@ -50,6 +53,18 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
         setTabOrder(buttons[i], buttons[i + 1]);
     setTabOrder(CmdAbout, List);
 
+    // The two buttons for many cameras at the bottom of the column, apart from the wizard's own.
+    CmdAssignAddresses =
+        new forms::CommandButton(QStringLiteral("CmdAssignAddresses"), tr("Assign Addresses…"), this);
+    CmdSaveList = new forms::CommandButton(QStringLiteral("CmdSaveList"), tr("Save List…"), this);
+    CmdSaveList->setGeometry(content.left(), height() - forms::look::Margin - buttonHeight, buttonWidth, buttonHeight);
+    CmdAssignAddresses->setGeometry(content.left(), CmdSaveList->y() - spacing - buttonHeight, buttonWidth,
+                                    buttonHeight);
+    setTabOrder(List, CmdAssignAddresses);
+    setTabOrder(CmdAssignAddresses, CmdSaveList);
+    CmdAssignAddresses->onClick([this] { CmdAssignAddresses_Click(); });
+    CmdSaveList->onClick([this] { CmdSaveList_Click(); });
+
     CmdWizard->onClick([this] { CmdWizard_Click(); });
     CmdReSearch->onClick([this] { CmdReSearch_Click(); });
     CmdLink->onClick([this] { CmdLink_Click(); });
@@ -81,9 +96,7 @@ void FrmMain::Search() {
     for (int32_t j = 0; j < found; ++j) {
         cam->DeviceIndex(j);
         const QString flags = cam->DeviceFlags();
-        const bool listable = flags.size() >= 10 && flags[9] == QLatin1Char('1') &&
-                              !cam->DeviceModel().contains(QLatin1String("Q271"));
-        if (!listable)
+        if (!tasks::isListable(flags, cam->DeviceModel()))
             continue;
         if (flags.mid(5, 3) == QLatin1String("111"))
             state_.setCamLoginInfo(row, cam->LoginInfo(cam->DeviceLoginParam()));
@@ -149,6 +162,21 @@ void FrmMain::CmdLink_Click() {
 
 void FrmMain::CmdExit_Click() {
     app().end();
+}
+
+// The assignment window lists the cameras of the last search; one left open from before shows its
+// own list and run until it is closed.
+void FrmMain::CmdAssignAddresses_Click() {
+    app().show(QString::fromLatin1(FrmAssignAddresses::Name));
+}
+
+void FrmMain::CmdSaveList_Click() {
+    const QString path = services().files->saveFileName(tr("Save the camera list"), QStringLiteral("cameras.csv"),
+                                                        tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam))); !failed.isEmpty())
+        MsgBox(failed, forms::msgbox::Critical, state_.MsgTitle);
 }
 
 void FrmMain::CmdAbout_Click() {

@@ -34,6 +34,9 @@ public:
     forms::CommandButton* CmdLink;
     forms::CommandButton* CmdExit;
     forms::CommandButton* CmdAbout;
+    // Beyond the wizard: many cameras at once, and the list kept as a file.
+    forms::CommandButton* CmdAssignAddresses;
+    forms::CommandButton* CmdSaveList;
 
 private:
     void Search();
@@ -48,6 +51,8 @@ private:
     void CmdLink_Click();
     void CmdExit_Click();
     void CmdAbout_Click();
+    void CmdAssignAddresses_Click();
+    void CmdSaveList_Click();
 
     WizardState& state_;
 };

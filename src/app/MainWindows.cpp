@@ -1,5 +1,6 @@
 #include "app/MainWindows.h"
 
+#include "app/FrmAssignAddresses.h"
 #include "app/FrmMain.h"
 #include "app/FrmSysAbout.h"
 
@@ -8,6 +9,7 @@ namespace lumen::app {
 void registerMainWindows(forms::FormApplication& forms, WizardState& state) {
     forms.registerForm<FrmMain>(state);
     forms.registerForm<FrmSysAbout>();
+    forms.registerForm<FrmAssignAddresses>();
 }
 
 } // namespace lumen::app

@@ -1,6 +1,7 @@
 // lumenstride: the setup wizard for KRV-612 Series cameras, and its command line.
 //   lumenstride [--interface NAME]... [--segment HOST:PORT]                the windows
 //   lumenstride list [--interface NAME]... [--json] [--segment HOST:PORT]  the cameras found, printed
+//   lumenstride assign --from IP --mask M ... --password-file FILE          many cameras' addresses at once
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
 // another single endpoint standing for a segment) at HOST:PORT. This file only chooses between the
 // windows and the command line (src/cli).
@@ -8,6 +9,7 @@
 #include "app/FrmSysAbout.h"
 #include "app/Program.h"
 #include "camera/CameraClient.h"
+#include "cli/AssignCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
 #include "forms/QtServices.h"
@@ -47,6 +49,14 @@ int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
     return lumen::cli::runList(lumen::camera::clientFactory(*settings), call.json, std::cout, std::cerr);
 }
 
+int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
+    QCoreApplication application(argc, argv);
+    const auto settings = lumen::cli::cameraSettings(call, std::cerr);
+    if (!settings)
+        return lumen::cli::UsageExitCode;
+    return lumen::cli::runAssign(lumen::camera::clientFactory(*settings), call.assign, std::cout, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +72,8 @@ int main(int argc, char** argv) {
         return call.exitCode;
     case lumen::cli::Command::List:
         return runList(argc, argv, call);
+    case lumen::cli::Command::Assign:
+        return runAssign(argc, argv, call);
     case lumen::cli::Command::Windows:
         return runWindows(argc, argv, call);
     }

@@ -12,8 +12,13 @@ namespace lumen::cli {
 
 namespace {
 
-const char* const Usage = "Usage: lumenstride [--interface NAME]... [--segment HOST:PORT]\n"
-                          "       lumenstride list [--interface NAME]... [--json] [--segment HOST:PORT]\n";
+const char* const Usage =
+    "Usage: lumenstride [--interface NAME]... [--segment HOST:PORT]\n"
+    "       lumenstride list [--interface NAME]... [--json] [--segment HOST:PORT]\n"
+    "       lumenstride assign --from IP --mask M [--gateway G] [--dns1 D] [--dns2 D]\n"
+    "                          --login ID --password-file FILE [--only-unassigned]\n"
+    "                          [--interface NAME]... [--segment HOST:PORT] [--csv FILE]\n"
+    "                          [--wait SECONDS]\n";
 
 const char* const About =
     "Setup wizard for KRV-612 Series network cameras.\n"
@@ -27,9 +32,18 @@ const char* const About =
     "        interface it answered on; an aligned table, or with --json one JSON array of objects\n"
     "        with the keys mac, ip, mask, gateway, model, assigned, interface. Needs no display.\n"
     "        Exits 0 once the search ran, even when it found nothing.\n"
+    "  assign  Give many cameras new addresses in one run: search, then give the listed cameras\n"
+    "        (with --only-unassigned those at the factory address 192.168.0.20), in list order,\n"
+    "        the addresses from --from up, skipping addresses that a listed camera holds or another\n"
+    "        device answers at, within the subnet of --from. Each camera is written by its MAC and\n"
+    "        restarted, several at once; then each is waited for (at most --wait seconds, default\n"
+    "        60) and what was written is read back. Prints one line per camera and a summary, and\n"
+    "        with --csv writes mac,model,old_ip,new_ip,result. The password is the first line of\n"
+    "        the --password-file. Exits 0 when every camera came back with its settings, 1 when\n"
+    "        any did not (or the subnet has too few free addresses; then no camera is changed).\n"
     "\n"
-    "Without --segment both search the local network, out of every usable network interface or\n"
-    "out of those named with --interface.\n"
+    "Without --segment the windows and the commands search the local network, out of every usable\n"
+    "network interface or out of those named with --interface.\n"
     "\n";
 
 struct Options {
@@ -45,7 +59,77 @@ struct Options {
                                        "repeat it for several. Not with --segment."),
                                     QStringLiteral("NAME")};
     QCommandLineOption json{QStringLiteral("json"), tr("list: print a JSON array instead of a table.")};
+    QCommandLineOption from{QStringLiteral("from"), tr("assign: the address the first camera gets."),
+                            QStringLiteral("IP")};
+    QCommandLineOption mask{QStringLiteral("mask"), tr("assign: the cameras' subnet mask."),
+                            QStringLiteral("M")};
+    QCommandLineOption gateway{QStringLiteral("gateway"), tr("assign: the cameras' gateway (default: none)."),
+                               QStringLiteral("G")};
+    QCommandLineOption dns1{QStringLiteral("dns1"), tr("assign: the first DNS server (default: unchanged)."),
+                            QStringLiteral("D")};
+    QCommandLineOption dns2{QStringLiteral("dns2"), tr("assign: the second DNS server (default: unchanged)."),
+                            QStringLiteral("D")};
+    QCommandLineOption login{QStringLiteral("login"), tr("assign: the cameras' administrator ID."),
+                             QStringLiteral("ID")};
+    QCommandLineOption passwordFile{QStringLiteral("password-file"),
+                                    tr("assign: a file whose first line is the administrator password."),
+                                    QStringLiteral("FILE")};
+    QCommandLineOption onlyUnassigned{QStringLiteral("only-unassigned"),
+                                      tr("assign: only the cameras at the factory address 192.168.0.20.")};
+    QCommandLineOption csv{QStringLiteral("csv"), tr("assign: also write the results to this CSV file."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption wait{QStringLiteral("wait"),
+                            tr("assign: how long each camera may take to come back after its restart, in "
+                               "seconds (default 60)."),
+                            QStringLiteral("SECONDS")};
+
+    QList<QCommandLineOption> assignOnly() const {
+        return {from, mask, gateway, dns1, dns2, login, passwordFile, onlyUnassigned, csv, wait};
+    }
 };
+
+// The value of an option given at most once.
+std::optional<QString> single(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    const QStringList values = parser.values(option);
+    if (values.size() > 1)
+        throw ArgumentError(tr("--%1 is given more than once; give it once.").arg(option.names().first()));
+    return values.isEmpty() ? std::nullopt : std::optional<QString>(values.first());
+}
+
+QString required(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    const auto value = single(parser, option);
+    if (!value)
+        throw ArgumentError(tr("assign needs --%1 %2.").arg(option.names().first(), option.valueName()));
+    return *value;
+}
+
+AssignArguments assignArgumentsFrom(const QCommandLineParser& parser, const Options& o) {
+    AssignArguments a;
+    a.from = required(parser, o.from);
+    a.mask = required(parser, o.mask).trimmed();
+    a.gateway = single(parser, o.gateway).value_or(QStringLiteral("0.0.0.0")).trimmed();
+    if (a.gateway.isEmpty())
+        a.gateway = QStringLiteral("0.0.0.0");
+    a.dns1 = single(parser, o.dns1);
+    a.dns2 = single(parser, o.dns2);
+    for (std::optional<QString>* dns : {&a.dns1, &a.dns2})
+        if (*dns && (** dns = (*dns)->trimmed()).isEmpty())
+            **dns = QStringLiteral("0.0.0.0");
+    a.login = required(parser, o.login);
+    const QString passwordFile = required(parser, o.passwordFile);
+    a.onlyUnassigned = parser.isSet(o.onlyUnassigned);
+    a.csv = single(parser, o.csv).value_or(QString());
+    if (const auto wait = single(parser, o.wait)) {
+        bool ok = false;
+        a.waitSeconds = wait->toInt(&ok);
+        if (!ok || a.waitSeconds < 1 || a.waitSeconds > 3600)
+            throw ArgumentError(
+                tr("--wait takes a number of seconds from 1 to 3600, not \"%1\".").arg(*wait));
+    }
+    checkAddresses(a);
+    a.password = readPasswordFile(passwordFile);
+    return a;
+}
 
 // Only names that exist nowhere are refused: an interface that is down now may be up by the time
 // the user clicks Search, and the search itself says when it had no usable interface.
@@ -67,15 +151,21 @@ void checkInterfaces(const QStringList& names) {
 Invocation invocationFrom(const QCommandLineParser& parser, const Options& options) {
     Invocation call;
     const QStringList words = parser.positionalArguments();
-    const bool list = !words.isEmpty() && words.first() == QLatin1String("list");
-    call.command = list ? Command::List : Command::Windows;
-    const QStringList unexpected = list ? words.mid(1) : words;
+    const QString command = words.isEmpty() ? QString() : words.first();
+    const bool list = command == QLatin1String("list");
+    const bool assign = command == QLatin1String("assign");
+    call.command = list ? Command::List : assign ? Command::Assign : Command::Windows;
+    const QStringList unexpected = list || assign ? words.mid(1) : words;
     if (!unexpected.isEmpty())
         throw ArgumentError(
-            tr("Unexpected argument \"%1\": the only command is list.").arg(unexpected.first()));
+            tr("Unexpected argument \"%1\": the commands are list and assign.").arg(unexpected.first()));
     call.json = parser.isSet(options.json);
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));
+    if (!assign)
+        for (const QCommandLineOption& option : options.assignOnly())
+            if (parser.isSet(option))
+                throw ArgumentError(tr("--%1 belongs to the assign command.").arg(option.names().first()));
 
     const QStringList segments = parser.values(options.segment);
     const QStringList interfaces = parser.values(options.lanInterface);
@@ -88,6 +178,8 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
         call.segment = parseSegment(segments.first());
     checkInterfaces(interfaces);
     call.interfaces = interfaces;
+    if (assign)
+        call.assign = assignArgumentsFrom(parser, options);
     return call;
 }
 
@@ -109,6 +201,7 @@ Invocation parseCommandLine(const QStringList& words, const QString& version, st
     const Options options;
     QCommandLineParser parser;
     parser.addOptions({options.help, options.version, options.segment, options.lanInterface, options.json});
+    parser.addOptions(options.assignOnly());
     if (!parser.parse(words))
         return usageError(parser.errorText(), err);
     if (parser.isSet(options.help)) {

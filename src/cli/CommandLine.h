@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line, for both of its forms: the windows (no command) and `list`. Whatever
+// The program's command line, for all of its forms: the windows (no command), `list` and `assign`. Whatever
 // can be checked before a search is checked here, so a mistake ends the program at once with a
 // message and the usage: stray words, the segment, the interface names.
 //   const Invocation call = parseCommandLine(words, version, std::cout, std::cerr);
@@ -11,6 +11,7 @@
 //       return UsageExitCode;
 
 #include "camera/ClientSettings.h"
+#include "cli/AssignArguments.h"
 #include "cli/SegmentArgument.h"
 
 #include <QStringList>
@@ -19,7 +20,7 @@
 
 namespace lumen::cli {
 
-enum class Command { Windows, List, Exit };
+enum class Command { Windows, List, Assign, Exit };
 
 inline constexpr int UsageExitCode = 2;
 
@@ -29,6 +30,7 @@ struct Invocation {
     QStringList interfaces; // --interface: the local network, out of these only
     std::optional<SegmentArgument> segment; // --segment: a simulated segment instead
     bool json = false;                      // list: a JSON array instead of a table
+    AssignArguments assign;                 // assign: checked, with the password read from its file
 };
 
 // words: the program's arguments, its name first. Help and the version go to out, errors (with the

@@ -73,6 +73,14 @@ public:
     // A window got activated by the window system (the user clicked it).
     void windowActivated(Form& form);
 
+    // Work a window runs off the user-interface thread, counted from its start to the moment its
+    // last result reached the window (or the window went). A driver that acts as the user (the
+    // scenario runner) waits until there is none before its next step, as a user waits for a result.
+    // User-interface thread only.
+    void backgroundWorkStarted() { ++backgroundWork_; }
+    void backgroundWorkEnded() { --backgroundWork_; }
+    int backgroundWork() const { return backgroundWork_; }
+
 private:
     void activate(Form& form);
     void activateTopmostVisible();
@@ -94,6 +102,7 @@ private:
     std::function<QString()> messageTitle_;
     QString homeForm_;
     int handlerDepth_ = 0;
+    int backgroundWork_ = 0;
     bool started_ = false;
     bool ended_ = false;
 };

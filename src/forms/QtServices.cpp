@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QThread>
@@ -104,6 +105,11 @@ void QtSleeper::sleep(int milliseconds) {
     }
 }
 
+QString QtFileChooser::saveFileName(const QString& title, const QString& suggestedName,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
+}
+
 void QtProgramEnd::end() {
     QApplication::exit(0);
 }
@@ -117,6 +123,7 @@ Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText
     services.sleeper = std::make_shared<QtSleeper>(waitText);
     services.programEnd = std::make_shared<QtProgramEnd>();
     services.cameras = std::move(cameras);
+    services.files = std::make_shared<QtFileChooser>();
     return services;
 }
 

@@ -41,6 +41,11 @@ private:
     QString waitText_;
 };
 
+class QtFileChooser final : public FileChooser {
+public:
+    QString saveFileName(const QString& title, const QString& suggestedName, const QString& filter) override;
+};
+
 class QtProgramEnd final : public ProgramEnd {
 public:
     void end() override;

@@ -1,7 +1,7 @@
 #pragma once
 // Recorders of every service, for tests and the scenario runner: they note what the windows asked
 // for and answer at once, so a test can check messages, pointer changes, keystrokes, opened URLs,
-// sleeps and the end of the program without a person or a real browser.
+// sleeps, files chosen and the end of the program without a person or a real browser.
 
 #include "forms/Services.h"
 
@@ -62,6 +62,24 @@ public:
     int ends = 0;
 };
 
+// Answers with the queued paths, in order, then as if cancelled.
+class RecordingFileChooser final : public FileChooser {
+public:
+    QString saveFileName(const QString& title, const QString&, const QString&) override {
+        asked.push_back(title);
+        if (answers_.empty())
+            return {};
+        const QString path = answers_.front();
+        answers_.pop_front();
+        return path;
+    }
+    void queueFileName(const QString& path) { answers_.push_back(path); }
+    std::vector<QString> asked; // the titles of the dialogs, in order
+
+private:
+    std::deque<QString> answers_;
+};
+
 // One recorder of each kind, with typed access for the checks.
 struct RecordingServices {
     std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
@@ -70,9 +88,10 @@ struct RecordingServices {
     std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<RecordingProgramEnd> programEnd = std::make_shared<RecordingProgramEnd>();
+    std::shared_ptr<RecordingFileChooser> files = std::make_shared<RecordingFileChooser>();
 
     Services bundle(camera::CameraAccessFactory cameras) const {
-        return Services{messages, pointer, keys, shell, sleeper, programEnd, std::move(cameras)};
+        return Services{messages, pointer, keys, shell, sleeper, programEnd, std::move(cameras), files};
     }
 };
 

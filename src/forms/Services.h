@@ -73,6 +73,15 @@ public:
     virtual void end() = 0;
 };
 
+// Asks the user where to save a file.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The path chosen for a new file, suggestedName offered first; "" when the user cancelled.
+    virtual QString saveFileName(const QString& title, const QString& suggestedName,
+                                 const QString& filter) = 0;
+};
+
 struct Services {
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<MousePointer> pointer;
@@ -81,6 +90,7 @@ struct Services {
     std::shared_ptr<Sleeper> sleeper;
     std::shared_ptr<ProgramEnd> programEnd;
     camera::CameraAccessFactory cameras;
+    std::shared_ptr<FileChooser> files;
 };
 
 } // namespace lumen::forms

@@ -1,6 +1,9 @@
 #include "app/FrmSysAbout.h"
 #include "kit/GuiTest.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace lumen::test {
 namespace {
 
@@ -185,6 +188,42 @@ TEST_F(GuiTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
     segment.failing.clear();
     main().CmdReSearch->click();
     EXPECT_EQ(state().CamCount, 1);
+}
+
+} // namespace
+} // namespace lumen::test
+
+namespace lumen::test {
+namespace {
+
+TEST_F(GuiTest, SaveListWritesTheListedCamerasAsCsvOrNothingWhenCancelled) {
+    FakeCamera other = cameraAt(9, "10.0.0.9");
+    other.model = "KRV-Q271"; // not listed, so not saved
+    FakeCamera comma = cameraAt(4, "10.0.0.4");
+    comma.model = "KRV-612, \"outdoor\"";
+    segment.cameras = {cameraAt(3, "192.168.0.20"), other, comma};
+    start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+
+    main().CmdSaveList->click(); // cancelled: no file, no message
+    EXPECT_FALSE(QFile::exists(path));
+    rec.files->queueFileName(path);
+    main().CmdSaveList->click();
+    ASSERT_EQ(rec.files->asked.size(), 2u);
+    EXPECT_TRUE(rec.messages->shown.empty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mac,ip,mask,gateway,model,assigned,interface\r\n"
+                                         "00:05:5D:01:02:03,192.168.0.20,255.255.255.0,192.168.0.1,KRV-612,false,\r\n"
+                                         "00:05:5D:01:02:04,10.0.0.4,255.255.255.0,192.168.0.1,"
+                                         "\"KRV-612, \"\"outdoor\"\"\",true,\r\n"));
+
+    // A place that cannot be written is reported, saying what to do.
+    rec.files->queueFileName(dir.filePath("no-such-folder/list.csv"));
+    main().CmdSaveList->click();
+    ASSERT_EQ(rec.messages->shown.size(), 1u);
+    EXPECT_TRUE(rec.messages->shown[0].text.contains("Choose another place or name")) << rec.messages->shown[0].text.toStdString();
 }
 
 } // namespace

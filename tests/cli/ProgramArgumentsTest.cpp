@@ -2,6 +2,7 @@
 // before any search, or that search a simulator on loopback, happen in this machine's own network
 // namespace; the rest run in a throwaway namespace of their own (unshare), which goes with them.
 #include "../camera/SimFixture.h"
+#include "ProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,34 +14,8 @@ using namespace lumen;
 
 namespace {
 
-struct Finished {
-    int exitCode = -1;
-    QString out, err;
-};
-
-QProcessEnvironment withoutDisplay() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    return environment;
-}
-
-Finished run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(withoutDisplay());
-    process.start(program, arguments);
-    Finished result;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "lumenstride " << arguments.join(' ').toStdString() << " did not end";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
+using clitest::Finished;
+using clitest::run;
 
 Finished lumenstride(const QStringList& arguments) {
     return run(LUMENSTRIDE_PATH, arguments);
@@ -82,7 +57,7 @@ void check(const Case& row, const Finished& result) {
 // Every mistake is an error with the usage, before any search.
 const char* const WithUsage =
     "\nUsage: lumenstride \\[--interface NAME\\]\\.\\.\\. \\[--segment HOST:PORT\\]\n"
-    "       lumenstride list .*\nTry lumenstride --help\\.\n$";
+    "       lumenstride list .*\n       lumenstride assign (.|\n)*\nTry lumenstride --help\\.\n$";
 
 } // namespace
 
@@ -93,7 +68,7 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
         {"stray word",
          {"setup", "--segment", segment},
          2,
-         "^lumenstride: Unexpected argument \"setup\": the only command is list\\."},
+         "^lumenstride: Unexpected argument \"setup\": the commands are list and assign\\."},
         {"word after list",
          {"list", "all", "--segment", segment},
          2,
@@ -106,6 +81,37 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          {"--json", "--segment", segment},
          2,
          "^lumenstride: --json belongs to the list command"},
+        // assign: what it needs, checked with the address page's rules before any search.
+        {"assign without --from",
+         {"assign", "--mask", "255.255.255.0", "--login", "admin", "--password-file", "/dev/null",
+          "--segment", segment},
+         2,
+         "^lumenstride: assign needs --from IP\\."},
+        {"assign with a network address",
+         {"assign", "--from", "192.168.1.0", "--mask", "255.255.255.0", "--login", "admin", "--password-file",
+          "/dev/null", "--segment", segment},
+         2,
+         "^lumenstride: --from takes the address the first camera gets"},
+        {"assign with a gateway in another subnet",
+         {"assign", "--from", "192.168.1.10", "--mask", "255.255.255.0", "--gateway", "192.168.2.1",
+          "--login", "admin", "--password-file", "/dev/null", "--segment", segment},
+         2,
+         "^lumenstride: --gateway takes an address in the subnet of --from "
+         "192\\.168\\.1\\.10/255\\.255\\.255\\.0"},
+        {"assign without a readable password file",
+         {"assign", "--from", "192.168.1.10", "--mask", "255.255.255.0", "--login", "admin",
+          "--password-file", "/nonexistent/pw", "--segment", segment},
+         2,
+         "^lumenstride: The password file /nonexistent/pw cannot be read"},
+        {"assign's option without assign",
+         {"list", "--from", "192.168.1.10", "--segment", segment},
+         2,
+         "^lumenstride: --from belongs to the assign command\\."},
+        {"a wait of no time",
+         {"assign", "--from", "192.168.1.10", "--mask", "255.255.255.0", "--login", "admin",
+          "--password-file", "/dev/null", "--wait", "0", "--segment", segment},
+         2,
+         "^lumenstride: --wait takes a number of seconds from 1 to 3600"},
         // Segments that cannot be used.
         {"no port",
          {"list", "--segment", "127.0.0.1"},

@@ -8,6 +8,7 @@
 #include "wizard/Windows.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -79,8 +80,8 @@ std::optional<QString> ScenarioRun::run() {
     }
     probesChecked_ = site_->probesFrom;
     // As the program does: its windows' clients share what they learn (routes, sessions).
-    program_ =
-        std::make_unique<app::Program>(recorders_.bundle(camera::clientFactory(site_->settings)), wizard::registerWindows);
+    program_ = std::make_unique<app::Program>(recorders_.bundle(camera::clientFactory(site_->settings)),
+                                              wizard::registerWindows);
     lookup_ = std::make_unique<ControlLookup>(program_->forms);
 
     const nlohmann::json stepList = scenario_.value("steps", nlohmann::json::array());
@@ -123,10 +124,20 @@ void ScenarioRun::runStep(const nlohmann::json& step) {
     settle();
 }
 
-// Lets windows unloaded by a handler go, and the window system catch up, as between two user actions.
+// Lets windows unloaded by a handler go, and the window system catch up, as between two user actions;
+// work a window runs in the background is waited for, as a user waits for its result.
 void ScenarioRun::settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    constexpr int BackgroundWorkLimitMs = 120000;
+    QDeadlineTimer limit(BackgroundWorkLimitMs);
+    while (program_ && program_->forms.backgroundWork() > 0) {
+        if (limit.hasExpired())
+            fail(QStringLiteral("the work a window started in the background did not end within %1 s")
+                     .arg(BackgroundWorkLimitMs / 1000));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     takeScreenshots();
 }
 

@@ -1,0 +1,366 @@
+#include "app/FrmAssignAddresses.h"
+
+#include "app/AddressFields.h"
+#include "app/FormatMAC.h"
+#include "app/FrmMain.h"
+#include "app/WizardState.h"
+#include "camera/Addresses.h"
+#include "tasks/AddressPlan.h"
+#include "tasks/AddressProbe.h"
+#include "tasks/Csv.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace lumen::app {
+
+namespace {
+
+constexpr int ProbeThreads = 16;
+constexpr int Margin = 12;
+
+// How far a camera's bar has got at each stage of its run, in per cent.
+int percentAt(tasks::BatchStage stage) {
+    switch (stage) {
+    case tasks::BatchStage::Writing:
+        return 20;
+    case tasks::BatchStage::Returning:
+        return 50;
+    case tasks::BatchStage::Checking:
+        return 90;
+    }
+    return 0;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+} // namespace
+
+struct FrmAssignAddresses::Run {
+    camera::CameraAccessFactory factory;
+    std::vector<tasks::BatchCamera> cameras;
+    tasks::PlanRequest plan;
+    tasks::BatchSettings settings;
+    std::shared_ptr<tasks::BatchControl> control;
+};
+
+FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
+    : Form(app, Name, tr("Assign Addresses")) {
+    auto* camerasFrame =
+        new forms::Frame(QStringLiteral("FraCameras"), tr("Cameras of the last search"), this);
+    rows_ = new QWidget;
+    auto* scroll = new QScrollArea(camerasFrame);
+    scroll->setWidget(rows_);
+    scroll->setWidgetResizable(true);
+    auto* camerasLayout = new QVBoxLayout(camerasFrame);
+    camerasLayout->addWidget(scroll);
+
+    auto* fieldsFrame =
+        new forms::Frame(QStringLiteral("FraAddresses"), tr("New addresses, in list order"), this);
+    auto* fields = new QGridLayout(fieldsFrame);
+    const auto field = [&](const QString& name, const QString& caption, int row, int column) {
+        auto* label = new forms::Label(QStringLiteral("Lbl") + name.mid(3), caption, fieldsFrame);
+        auto* box = new forms::TextBox(name, fieldsFrame);
+        label->setBuddy(box);
+        fields->addWidget(label, row, column * 2);
+        fields->addWidget(box, row, column * 2 + 1);
+        return box;
+    };
+    TxtFirstAddress = field(QStringLiteral("TxtFirstAddress"), tr("First IP Address"), 0, 0);
+    TxtSubnetMask = field(QStringLiteral("TxtSubnetMask"), tr("Subnet Mask"), 1, 0);
+    TxtGateway = field(QStringLiteral("TxtGateway"), tr("Gateway"), 2, 0);
+    TxtDNS1 = field(QStringLiteral("TxtDNS1"), tr("DNS 1"), 0, 1);
+    TxtDNS2 = field(QStringLiteral("TxtDNS2"), tr("DNS 2"), 1, 1);
+    TxtAdminID = field(QStringLiteral("TxtAdminID"), tr("Admin ID"), 0, 2);
+    TxtPassword = field(QStringLiteral("TxtPassword"), tr("Password"), 1, 2);
+    TxtPassword->setPasswordChar(QLatin1Char('*'));
+
+    PrgOverall = new QProgressBar(this);
+    PrgOverall->setObjectName(QStringLiteral("PrgOverall"));
+    PrgOverall->setValue(0);
+    LblRemaining = new forms::Label(QStringLiteral("LblRemaining"), QString(), this);
+
+    CmdAssign = new forms::CommandButton(QStringLiteral("CmdAssign"), tr("Assign"), this);
+    CmdCancel = new forms::CommandButton(QStringLiteral("CmdCancel"), tr("Cancel"), this);
+    CmdSave = new forms::CommandButton(QStringLiteral("CmdSave"), tr("Save…"), this);
+    CmdClose = new forms::CommandButton(QStringLiteral("CmdClose"), tr("Close"), this);
+    CmdAssign->onClick([this] { CmdAssign_Click(); });
+    CmdCancel->onClick([this] { CmdCancel_Click(); });
+    CmdSave->onClick([this] { CmdSave_Click(); });
+    CmdClose->onClick([this] { CmdClose_Click(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PrgOverall, 1);
+    for (forms::CommandButton* button : {CmdAssign, CmdCancel, CmdSave, CmdClose}) {
+        button->setFixedWidth(96);
+        buttons->addWidget(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Margin, Margin, Margin, Margin);
+    layout->setSpacing(Margin);
+    layout->addWidget(camerasFrame, 1);
+    layout->addWidget(fieldsFrame);
+    layout->addWidget(LblRemaining);
+    layout->addLayout(buttons);
+    setTabOrder(TxtFirstAddress, TxtSubnetMask);
+    setTabOrder(TxtSubnetMask, TxtGateway);
+    setTabOrder(TxtGateway, TxtDNS1);
+    setTabOrder(TxtDNS1, TxtDNS2);
+    setTabOrder(TxtDNS2, TxtAdminID);
+    setTabOrder(TxtAdminID, TxtPassword);
+    setTabOrder(TxtPassword, CmdAssign);
+    useFixedSize(860, 600);
+    setRunning(false);
+    CmdSave->setEnabled(false);
+}
+
+FrmAssignAddresses::~FrmAssignAddresses() {
+    if (!worker_.joinable())
+        return;
+    // The window is going: the run stops as soon as the operation in hand returns.
+    control_->cancel = true;
+    control_->abandon = true;
+    worker_.join();
+    if (!finished_)
+        app().backgroundWorkEnded();
+}
+
+void FrmAssignAddresses::Form_Load() {
+    cameras_ = tasks::listedCameras(*app().form<FrmMain>().cam);
+    auto* grid = new QGridLayout(rows_);
+    const QStringList titles = {tr("MAC Address"), tr("Current IP"), tr("Model"), tr("Assigned"),
+                                tr("New IP"),      tr("Progress"),   tr("Result")};
+    for (int column = 0; column < titles.size(); ++column)
+        grid->addWidget(heading(titles[column], rows_), 0, column);
+    for (std::size_t i = 0; i < cameras_.size(); ++i)
+        addRow(static_cast<int>(i), cameras_[i]);
+    grid->setColumnStretch(6, 1);
+    grid->setRowStretch(static_cast<int>(cameras_.size()) + 1, 1);
+    TxtSubnetMask->setText(QStringLiteral("255.255.255.0"));
+    LblRemaining->setText(cameras_.empty() ? tr("The last search found no camera. Click Search on the main "
+                                                "window, then open this window again.")
+                                           : tr("Check the cameras to assign, enter the addresses and the "
+                                                "administrator login, then click Assign."));
+    CmdAssign->setEnabled(!cameras_.empty());
+}
+
+void FrmAssignAddresses::addRow(int index, const tasks::ListedCamera& camera) {
+    auto* grid = static_cast<QGridLayout*>(rows_->layout());
+    const int row = index + 1;
+    auto* check = ChkCamera.add(index, new forms::CheckBox(QString(), FormatMAC(camera.mac), rows_));
+    // Cameras still at the factory address are the ones an installer assigns first.
+    check->setValue(camera.assigned() ? 0 : 1);
+    grid->addWidget(check, row, 0);
+    grid->addWidget(LblCurrentIP.add(index, new forms::Label(QString(), camera.ip, rows_)), row, 1);
+    grid->addWidget(LblModel.add(index, new forms::Label(QString(), camera.model, rows_)), row, 2);
+    grid->addWidget(
+        LblAssigned.add(index, new forms::Label(QString(), camera.assigned() ? tr("ok") : QString(), rows_)),
+        row, 3);
+    grid->addWidget(LblNewIP.add(index, new forms::Label(QString(), QString(), rows_)), row, 4);
+    auto* bar = PrgCamera.add(index, new QProgressBar(rows_));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setMaximumWidth(120);
+    grid->addWidget(bar, row, 5);
+    grid->addWidget(LblResult.add(index, new forms::Label(QString(), QString(), rows_)), row, 6);
+}
+
+void FrmAssignAddresses::CloseBox_Click() {
+    CmdClose_Click();
+}
+
+void FrmAssignAddresses::CmdClose_Click() {
+    app().unload(QString::fromLatin1(Name));
+}
+
+void FrmAssignAddresses::reject(forms::TextBox& field, const QString& message) {
+    MsgBox(message, forms::msgbox::Critical, QString::fromLatin1(kMsgTitle));
+    field.setFocus();
+    selectFocusedText();
+}
+
+void FrmAssignAddresses::setRunning(bool running) {
+    CmdAssign->setEnabled(!running && !cameras_.empty());
+    CmdCancel->setEnabled(running);
+    CmdSave->setEnabled(!running && !results_.empty());
+    for (forms::TextBox* box :
+         {TxtFirstAddress, TxtSubnetMask, TxtGateway, TxtDNS1, TxtDNS2, TxtAdminID, TxtPassword})
+        box->setReadOnly(running);
+    for (int index : ChkCamera.indices())
+        ChkCamera(index).setEnabled(!running);
+}
+
+void FrmAssignAddresses::CmdAssign_Click() {
+    // Every field is checked, and every address chosen, before any camera is touched.
+    const AddressFields check(rules_, [this](forms::TextBox& box, const QString& m) { reject(box, m); });
+    const std::optional<NewAddress> address = check.check(*TxtFirstAddress, *TxtSubnetMask, *TxtGateway);
+    if (!address)
+        return;
+    const QString dnsError = QString::fromLatin1(tasks::kDNSError);
+    const std::optional<QString> dns1 = check.optionalAddress(*TxtDNS1, dnsError);
+    if (!dns1)
+        return;
+    const std::optional<QString> dns2 = check.optionalAddress(*TxtDNS2, dnsError);
+    if (!dns2)
+        return;
+    runRows_.clear();
+    for (int index : ChkCamera.indices())
+        if (ChkCamera(index).value() == 1)
+            runRows_.push_back(index);
+    if (runRows_.empty()) {
+        MsgBox(tr("No camera is checked. Check the cameras to give new addresses, then click Assign."),
+               forms::msgbox::Exclamation, QString::fromLatin1(kMsgTitle));
+        return;
+    }
+
+    auto run = std::make_shared<Run>();
+    run->factory = services().cameras;
+    for (int index : runRows_) {
+        const tasks::ListedCamera& c = cameras_[static_cast<std::size_t>(index)];
+        run->cameras.push_back({c.mac, c.ip, c.model, c.loginInfo});
+    }
+    run->plan = {*camera::parseIPv4(address->ip), *camera::parseIPv4(address->mask), runRows_.size(), {}};
+    for (const tasks::ListedCamera& c : cameras_)
+        if (const auto held = camera::parseIPv4(c.ip))
+            run->plan.held.insert(*held);
+    if (const auto gateway = camera::parseIPv4(address->gateway); gateway && *gateway != 0)
+        run->plan.held.insert(*gateway);
+    run->settings.mask = address->mask;
+    run->settings.gateway = address->gateway;
+    run->settings.dns1 = *dns1;
+    run->settings.dns2 = *dns2;
+    run->settings.loginId = TxtAdminID->text();
+    run->settings.password = TxtPassword->text();
+    control_ = std::make_shared<tasks::BatchControl>();
+    run->control = control_;
+
+    if (worker_.joinable())
+        worker_.join(); // the last run's worker, which has posted its end already
+    for (int index : ChkCamera.indices()) {
+        LblNewIP(index).setText(QString());
+        LblResult(index).setText(QString());
+        PrgCamera(index).setValue(0);
+    }
+    results_.clear();
+    done_ = 0;
+    finished_ = false;
+    PrgOverall->setRange(0, static_cast<int>(runRows_.size()));
+    PrgOverall->setValue(0);
+    LblRemaining->setText(tr("Checking which addresses are free…"));
+    setRunning(true);
+    app().backgroundWorkStarted();
+    worker_ = std::thread(&FrmAssignAddresses::work, run, this);
+}
+
+void FrmAssignAddresses::work(const std::shared_ptr<Run>& run, FrmAssignAddresses* window) {
+    // Every report goes to the window as a queued call; Qt drops it if the window has gone.
+    const auto post = [window](std::function<void()> call) {
+        QMetaObject::invokeMethod(window, std::move(call), Qt::QueuedConnection);
+    };
+    try {
+        const tasks::AddressPlan plan =
+            tasks::planAddresses(run->plan, [&](const std::vector<uint32_t>& candidates) {
+                return tasks::addressesInUse(run->factory, candidates, ProbeThreads);
+            });
+        if (plan.ranOut) {
+            const QString text =
+                tr("The subnet has too few free addresses from %1 on for %2 cameras, so no camera "
+                   "has been changed. Enter a lower first address or a wider subnet mask, or "
+                   "check fewer cameras.")
+                    .arg(camera::dottedIPv4(run->plan.first))
+                    .arg(run->cameras.size());
+            post([window, text] { window->runEnded(text); });
+            return;
+        }
+        std::vector<QString> addresses;
+        for (uint32_t a : plan.addresses)
+            addresses.push_back(camera::dottedIPv4(a));
+        post([window, addresses] { window->planned(addresses); });
+        tasks::BatchReport report;
+        report.stage = [&](std::size_t i, tasks::BatchStage s) {
+            post([window, i, s] { window->stageReached(i, s); });
+        };
+        report.waiting = [&](qint64, qint64 left) { post([window, left] { window->waiting(left); }); };
+        report.finished = [&](std::size_t i, const tasks::CameraResult& r) {
+            post([window, i, r] { window->finishedCamera(i, r); });
+        };
+        tasks::assignAddresses(run->factory, run->cameras, addresses, run->settings, *run->control, report);
+        post([window] { window->runEnded(QString()); });
+    } catch (const std::exception& error) {
+        const QString text =
+            tr("The cameras could not be assigned: %1").arg(QString::fromStdString(error.what()));
+        post([window, text] { window->runEnded(text); });
+    }
+}
+
+void FrmAssignAddresses::planned(const std::vector<QString>& addresses) {
+    results_.resize(addresses.size());
+    for (std::size_t i = 0; i < addresses.size() && i < runRows_.size(); ++i)
+        LblNewIP(runRows_[i]).setText(addresses[i]);
+    LblRemaining->setText(tr("Writing the new addresses and restarting the cameras…"));
+}
+
+void FrmAssignAddresses::stageReached(std::size_t row, tasks::BatchStage stage) {
+    PrgCamera(runRows_[row]).setValue(percentAt(stage));
+}
+
+void FrmAssignAddresses::waiting(qint64 remainingMs) {
+    if (control_->cancel && !control_->abandon)
+        return; // the cancel text stays
+    LblRemaining->setText(
+        tr("Waiting for the cameras to come back at their new addresses: at most %1 s left.")
+            .arg((remainingMs + 999) / 1000));
+}
+
+void FrmAssignAddresses::finishedCamera(std::size_t row, const tasks::CameraResult& result) {
+    results_[row] = result;
+    const int index = runRows_[row];
+    PrgCamera(index).setValue(100);
+    LblResult(index).setText(result.result);
+    PrgOverall->setValue(static_cast<int>(++done_));
+}
+
+void FrmAssignAddresses::runEnded(const QString& problem) {
+    finished_ = true;
+    app().backgroundWorkEnded();
+    if (!problem.isEmpty())
+        results_.clear();
+    setRunning(false);
+    if (!problem.isEmpty()) {
+        LblRemaining->setText(QString());
+        MsgBox(problem, forms::msgbox::Critical, QString::fromLatin1(kMsgTitle));
+        return;
+    }
+    const auto ok = std::count_if(results_.begin(), results_.end(), [](const auto& r) { return r.ok(); });
+    LblRemaining->setText(
+        tr("%1 of %2 cameras have their new addresses, checked. Click Save… to keep the results.")
+            .arg(ok)
+            .arg(results_.size()));
+}
+
+void FrmAssignAddresses::CmdCancel_Click() {
+    control_->cancel = true;
+    CmdCancel->setEnabled(false);
+    LblRemaining->setText(
+        tr("Cancelling: the cameras in hand are finished and checked, the others skipped."));
+}
+
+void FrmAssignAddresses::CmdSave_Click() {
+    const QString path = services().files->saveFileName(
+        tr("Save the results"), QStringLiteral("assigned-cameras.csv"), tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const QString failed = tasks::saveFile(path, tasks::resultsCsv(results_)); !failed.isEmpty())
+        MsgBox(failed, forms::msgbox::Critical, QString::fromLatin1(kMsgTitle));
+}
+
+} // namespace lumen::app

@@ -1,0 +1,138 @@
+#include "cli/AssignCommand.h"
+
+#include "camera/Addresses.h"
+#include "camera/CameraError.h"
+#include "cli/Text.h"
+#include "tasks/AddressPlan.h"
+#include "tasks/AddressProbe.h"
+#include "tasks/BatchAssign.h"
+#include "tasks/Csv.h"
+#include "tasks/ListedCameras.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace lumen::cli {
+
+namespace {
+
+// Address probes run side by side: each one that finds nothing waits out its time-outs.
+constexpr int ProbeThreads = 16;
+
+void printMessage(const QString& message, std::ostream& err) {
+    err << "lumenstride: " << message.toStdString() << '\n';
+}
+
+QString colonMacOf(const QString& decimalMac) {
+    const auto mac = camera::parseMac(decimalMac);
+    return mac ? camera::colonMac(*mac) : decimalMac;
+}
+
+std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCamera>& listed,
+                                              bool onlyUnassigned) {
+    std::vector<tasks::ListedCamera> taken;
+    for (const tasks::ListedCamera& c : listed)
+        if (!onlyUnassigned || !c.assigned())
+            taken.push_back(c);
+    return taken;
+}
+
+} // namespace
+
+int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments& a, std::ostream& out,
+              std::ostream& err) {
+    std::vector<tasks::ListedCamera> listed;
+    try {
+        const std::unique_ptr<camera::CameraAccess> discovery = cameras();
+        discovery->Search();
+        listed = tasks::listedCameras(*discovery);
+        if (const QString note = discovery->SearchNote(); !note.isEmpty())
+            printMessage(note, err);
+    } catch (const std::exception& error) {
+        printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
+        return AssignFailedExitCode;
+    }
+    const std::vector<tasks::ListedCamera> taken = takenCameras(listed, a.onlyUnassigned);
+    if (taken.empty()) {
+        printMessage(a.onlyUnassigned
+                         ? tr("No camera at the factory address 192.168.0.20 answered the search; "
+                              "nothing to assign.")
+                         : tr("No camera answered the search; nothing to assign. Check that the "
+                              "cameras are switched on and connected to this network."),
+                     err);
+        return 0;
+    }
+
+    // Every address is chosen before any camera is touched.
+    tasks::PlanRequest request{*camera::parseIPv4(a.from), *camera::parseIPv4(a.mask), taken.size(), {}};
+    for (const tasks::ListedCamera& c : listed)
+        if (const auto held = camera::parseIPv4(c.ip))
+            request.held.insert(*held);
+    if (const auto gateway = camera::parseIPv4(a.gateway); gateway && *gateway != 0)
+        request.held.insert(*gateway);
+    tasks::AddressPlan plan;
+    try {
+        plan = tasks::planAddresses(request, [&](const std::vector<uint32_t>& candidates) {
+            return tasks::addressesInUse(cameras, candidates, ProbeThreads);
+        });
+    } catch (const std::exception& error) {
+        printMessage(tr("The addresses could not be checked: %1").arg(QString::fromStdString(error.what())),
+                     err);
+        return AssignFailedExitCode;
+    }
+    for (uint32_t used : plan.inUse)
+        out << tr("%1 is in use by another device: skipped").arg(camera::dottedIPv4(used)).toStdString()
+            << '\n';
+    if (plan.ranOut) {
+        printMessage(
+            tr("The subnet %1/%2 has too few free addresses from %1 on for %3 cameras; no camera has "
+               "been changed. Give a lower --from or a wider --mask.")
+                .arg(a.from, a.mask)
+                .arg(taken.size()),
+            err);
+        return AssignFailedExitCode;
+    }
+
+    std::vector<tasks::BatchCamera> batch;
+    std::vector<QString> addresses;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        batch.push_back({taken[i].mac, taken[i].ip, taken[i].model, taken[i].loginInfo});
+        addresses.push_back(camera::dottedIPv4(plan.addresses[i]));
+    }
+    tasks::BatchSettings settings;
+    settings.mask = a.mask;
+    settings.gateway = a.gateway;
+    settings.dns1 = a.dns1;
+    settings.dns2 = a.dns2;
+    settings.loginId = a.login;
+    settings.password = a.password;
+    settings.returnLimit = std::chrono::seconds(a.waitSeconds);
+    tasks::BatchControl control;
+    tasks::BatchReport report;
+    report.finished = [&](std::size_t, const tasks::CameraResult& r) {
+        out << QStringLiteral("%1  %2 -> %3  %4")
+                   .arg(colonMacOf(r.mac), r.oldIp, r.newIp, r.result)
+                   .toStdString()
+            << std::endl;
+    };
+    const std::vector<tasks::CameraResult> results =
+        tasks::assignAddresses(cameras, batch, addresses, settings, control, report);
+
+    const auto ok = static_cast<std::size_t>(
+        std::count_if(results.begin(), results.end(), [](const tasks::CameraResult& r) { return r.ok(); }));
+    out << tr("%1 of %2 cameras assigned and verified; %3 failed.")
+               .arg(ok)
+               .arg(results.size())
+               .arg(results.size() - ok)
+               .toStdString()
+        << std::endl;
+    int status = ok == results.size() ? 0 : AssignFailedExitCode;
+    if (!a.csv.isEmpty())
+        if (const QString failed = tasks::saveFile(a.csv, tasks::resultsCsv(results)); !failed.isEmpty()) {
+            printMessage(failed, err);
+            status = AssignFailedExitCode;
+        }
+    return status;
+}
+
+} // namespace lumen::cli
