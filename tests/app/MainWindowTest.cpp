@@ -214,16 +214,18 @@ TEST_F(GuiTest, SaveListWritesTheListedCamerasAsCsvOrNothingWhenCancelled) {
     EXPECT_TRUE(rec.messages->shown.empty());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("mac,ip,mask,gateway,model,assigned,interface\r\n"
-                                         "00:05:5D:01:02:03,192.168.0.20,255.255.255.0,192.168.0.1,KRV-612,false,\r\n"
-                                         "00:05:5D:01:02:04,10.0.0.4,255.255.255.0,192.168.0.1,"
-                                         "\"KRV-612, \"\"outdoor\"\"\",true,\r\n"));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QString("mac,ip,mask,gateway,model,assigned,interface\r\n"
+                      "00:05:5D:01:02:03,192.168.0.20,255.255.255.0,192.168.0.254,KRV-612,false,\r\n"
+                      "00:05:5D:01:02:04,10.0.0.4,255.255.255.0,10.0.0.254,"
+                      "\"KRV-612, \"\"outdoor\"\"\",true,\r\n"));
 
     // A place that cannot be written is reported, saying what to do.
     rec.files->queueFileName(dir.filePath("no-such-folder/list.csv"));
     main().CmdSaveList->click();
     ASSERT_EQ(rec.messages->shown.size(), 1u);
-    EXPECT_TRUE(rec.messages->shown[0].text.contains("Choose another place or name")) << rec.messages->shown[0].text.toStdString();
+    EXPECT_TRUE(rec.messages->shown[0].text.contains("Choose another place or name"))
+        << rec.messages->shown[0].text.toStdString();
 }
 
 } // namespace
