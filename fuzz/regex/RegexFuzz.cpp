@@ -29,8 +29,8 @@ std::u16string decode(const uint8_t* data, size_t size) {
     return out;
 }
 
-// Matcher steps the model may take per input: a few tenths of a second in the instrumented build.
-constexpr int64_t kModelStepBudget = 200000;
+// Matcher steps the model may take per input: about a tenth of a second in the instrumented build.
+constexpr int64_t kModelStepBudget = 20000;
 
 void require(bool condition) {
     if (!condition)

@@ -20,7 +20,10 @@ Matcher::Matcher(PatternGraph& graph, std::u16string_view text, int32_t options,
       multiline_((options & 4) != 0), variant_(PatternGraph::variantOf(ignoreCase_, singleLine_)),
       groupCount_(groupCount), subMatches_(subMatches),
       wordSet_(ignoreCase_ ? words.ignoringCase : words.caseSensitive), trail_(trail), memo_(memo),
-      rememberAfter_(rememberAfter), errorSource_(errorSource) {
+      rememberAfter_(rememberAfter), rememberAfterInCall_(rememberAfter > UINT64_MAX / kCallWalksPerStartWalk
+                                                              ? UINT64_MAX
+                                                              : rememberAfter * kCallWalksPerStartWalk),
+      errorSource_(errorSource) {
     memo_.reset(graph_.hasBackReferences());
 }
 
@@ -29,6 +32,7 @@ bool Matcher::searchLeftmost(int32_t& matchStart, int32_t& matchEnd) {
     for (size_t start = 0; start <= text_.size(); ++start) {
         size_t pos = start;
         trail_.clear();
+        walksFromStart_ = 0;
         if (doRegExpr(pos, root)) {
             matchStart = static_cast<int32_t>(start + 1);
             matchEnd = static_cast<int32_t>(pos);
@@ -48,7 +52,7 @@ void Matcher::raiseDepthExceeded() const {
                        u"Maximum number of iterations exceeded. Possibly an infinite loop."});
 }
 
-// A walk once failures are remembered (after `rememberAfter_` walks; doRegExpr in Matcher.h): a
+// A walk once failures are remembered (when, see doRegExpr in Matcher.h): a
 // remembered failure is answered without walking, and a new one is remembered with its reach.
 bool Matcher::rememberedWalk(size_t& pos, NodeId id) {
     remembering_ = true;

@@ -46,9 +46,11 @@ public:
     bool searchLeftmost(int32_t& matchStart, int32_t& matchEnd);
 
 private:
-    // One walk from `id` at `pos` (see rememberedWalk).
+    // One walk from `id` at `pos` (see rememberedWalk). Failures are remembered once one start
+    // position has started `rememberAfter_` walks, which runaway backtracking soon does, or the call
+    // kCallWalksPerStartWalk times as many, which bounds many cheap start positions in a row too.
     bool doRegExpr(size_t& pos, NodeId id) {
-        if (!remembering_ && ++chainsStarted_ <= rememberAfter_)
+        if (!remembering_ && ++walksFromStart_ <= rememberAfter_ && ++walksInCall_ <= rememberAfterInCall_)
             return walkChain(pos, id);
         return rememberedWalk(pos, id);
     }
@@ -110,9 +112,12 @@ private:
     // Capture changes in order, undone back to a level's mark when that level fails.
     std::vector<std::pair<int, SubMatch>>& trail_;
     FailureMemo& memo_;
+    static constexpr uint64_t kCallWalksPerStartWalk = 50;
     uint64_t rememberAfter_;
+    uint64_t rememberAfterInCall_;
     const std::u16string& errorSource_;
-    uint64_t chainsStarted_ = 0;
+    uint64_t walksFromStart_ = 0; // walks started from the current start position
+    uint64_t walksInCall_ = 0;
     bool remembering_ = false;
     int highWater_ = 0; // deepest level reached since the innermost remembered walk began
 };

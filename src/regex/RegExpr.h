@@ -27,8 +27,9 @@ inline constexpr int32_t reMultiline = 4;  // "^" and "$" also match next to a l
 class RegExprEngine {
 public:
     // `programName` (the executable's name without extension) starts every error's source. Once a
-    // call has started `rememberFailuresAfter` matcher walks, it remembers failed walks so runaway
-    // backtracking stays bounded (the wizard's checks stay far below; tests lower it).
+    // call has started `rememberFailuresAfter` matcher walks from one start position (or 50 times as
+    // many in all), it remembers failed walks so runaway backtracking stays bounded (the wizard's
+    // checks stay far below; tests lower it).
     explicit RegExprEngine(std::u16string programName = u"lumenstride",
                            uint64_t rememberFailuresAfter = 5000);
     ~RegExprEngine();

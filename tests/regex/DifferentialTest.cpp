@@ -111,11 +111,11 @@ TEST(Differential, RememberedFailuresKeepResultsAndDepthErrors) {
 TEST(Differential, TheModelGivesUpPastItsStepBudget) {
     // Exponential for the model, so the fuzz target gives it a budget; within it, outcomes are whole.
     const ReferenceOutcome gaveUp =
-        referenceRegExpr(std::u16string(22, u'a') + u"c", u"(a|a|ab)*b", 0, 200000);
+        referenceRegExpr(std::u16string(22, u'a') + u"c", u"(a|a|ab)*b", 0, 20000);
     EXPECT_TRUE(gaveUp.exhausted);
     EXPECT_FALSE(gaveUp.errorNumber);
     EXPECT_FALSE(gaveUp.found);
-    const ReferenceOutcome finished = referenceRegExpr(u"xaab", u"(a|a|ab)*b", 0, 200000);
+    const ReferenceOutcome finished = referenceRegExpr(u"xaab", u"(a|a|ab)*b", 0, 20000);
     EXPECT_FALSE(finished.exhausted);
     EXPECT_TRUE(finished.found);
     EXPECT_EQ(finished.matchStart, 2);
