@@ -87,6 +87,9 @@ const std::vector<Case>& cases() {
         {"nested_groups", nestedGroups(10000), u"a", 20052, false},
         {"backref_nested", u"(a|a)*\\1$", std::u16string(40, u'a') + u"!", Refused, false},
         {"long_text", kDottedAddress, std::u16string(32766, u'1'), Refused, false},
+        // Found by fuzzing: a group repeated by a brace count whose copies hold bars and a "(" that
+        // never closes, so every node of the long rest would scan on for its alternatives.
+        {"repeated_group", u"(a|ab|(c[({2,4-2]{1,2}|{162})72}|{1,2}|^,){500})7", u"", 20052, false},
     };
     return all;
 }

@@ -62,7 +62,7 @@ NodeId PatternGraph::fresh(std::u16string text) {
         return kEmpty;
     footprint_ += text.size();
     const size_t lastBar = text.rfind(u'|');
-    buffers_.push_back(Buffer{std::move(text), std::u16string::npos, kEmpty, lastBar, Copy{}, {}});
+    buffers_.push_back(Buffer{std::move(text), std::u16string::npos, kEmpty, lastBar, Copy{}, {}, {}});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
@@ -81,7 +81,7 @@ NodeId PatternGraph::concat(std::u16string_view prefix, NodeId tail, bool prefix
     else if (prefixMayHoldBar)
         lastBar = prefix.rfind(u'|');
     footprint_ += text.size();
-    buffers_.push_back(Buffer{std::move(text), prefix.size(), tail, lastBar, copy ? *copy : Copy{}, {}});
+    buffers_.push_back(Buffer{std::move(text), prefix.size(), tail, lastBar, copy ? *copy : Copy{}, {}, {}});
     return nodeAt(static_cast<uint32_t>(buffers_.size() - 1), 0);
 }
 
@@ -167,8 +167,13 @@ const CharTable& PatternGraph::buildRestTable(RepeatEntry& e, int variant) {
 void PatternGraph::parse(NodeId id) {
     // Copy the view's coordinates: creating nodes below may grow the containers.
     const std::u16string_view text = textOf(nodes_[id]);
-    const size_t split =
-        mayHoldAlternatives(nodes_[id]) ? findAlternativeSplit(text) : std::u16string_view::npos;
+    size_t split = std::u16string_view::npos;
+    if (mayHoldAlternatives(nodes_[id])) {
+        const Node self = nodes_[id];
+        split = alternativeSplit(self.buffer, self.offset);
+        if (split != std::u16string_view::npos)
+            split -= self.offset;
+    }
     if (split != std::u16string_view::npos) {
         const NodeId first = fresh(std::u16string(text.substr(0, split)));
         const NodeId remainder = suffix(id, split + 1);

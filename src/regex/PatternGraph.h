@@ -9,7 +9,8 @@
 // A quantifier over a one-character token becomes one Repeat node instead of its rewritten texts
 // when those texts provably re-read as the token's copies (RepeatShape says where their levels fall),
 // and plain characters in a row become one Literal node; both count the levels of the nodes they
-// stand for. A text knows its last "|" and the lengths of its groups, so nesting does not rescan.
+// stand for. A text knows its last "|", the lengths of its groups and where its alternatives split,
+// so nesting and long rests do not rescan.
 
 #include "regex/BracketSet.h"
 #include "regex/CharTable.h"
@@ -139,6 +140,7 @@ private:
         size_t lastBar = std::u16string::npos; // the last "|" anywhere in the text
         Copy copy;                             // a stretch copied from another buffer
         std::vector<uint32_t> groupLengths;    // 1 + parenthesesLength at a "(", once settled
+        std::vector<uint32_t> splits;          // 1 + the alternative split found from here, once known
     };
     struct BracketEntry {
         std::u16string expression;
@@ -160,6 +162,7 @@ private:
     Copy copyOf(uint32_t buffer, std::u16string_view stretch, size_t at) const;
     size_t groupLength(uint32_t buffer, size_t offset);
     void settleGroups(uint32_t buffer, size_t offset);
+    size_t alternativeSplit(uint32_t buffer, size_t offset);
     void parse(NodeId id);
     void parseToken(NodeId id, std::u16string_view text);
     void parseQuantified(NodeId id, std::u16string_view token, std::u16string_view quantifier, NodeId rest);
@@ -182,6 +185,7 @@ private:
     std::vector<PatternFault> faults_;
     std::vector<BracketEntry> brackets_;
     std::vector<std::unique_ptr<RepeatEntry>> repeats_;
+    std::vector<std::pair<uint32_t, size_t>> splitPath_; // alternativeSplit's scratch, kept for its capacity
     NodeId root_ = kEmpty;
     size_t footprint_ = 0;
     int eagerParses_ = 0;

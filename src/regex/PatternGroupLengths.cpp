@@ -1,10 +1,13 @@
-// Group lengths for the pattern graph. A group's alternative is copied into a text of its own, and
-// every level of a nested group copies the next one, so scanning each copy for its closing parenthesis
-// would take time in the square of the nesting. One scan of a text settles every group inside the one
-// it starts from, and a copy answers from the text it was copied from while the group closes within
-// the copied stretch: the characters the scan would see are the same.
+// Group lengths and alternative splits for the pattern graph. A group's alternative is copied into a
+// text of its own, and every level of a nested group copies the next one, so scanning each copy for its
+// closing parenthesis would take time in the square of the nesting. One scan of a text settles every
+// group inside the one it starts from, and a copy answers from the text it was copied from while the
+// group closes within the copied stretch: the characters the scan would see are the same. Likewise
+// every node of a text would scan the rest of it for its first "|": the answers are kept per position.
 
 #include "regex/PatternGraph.h"
+
+#include "regex/Scanners.h"
 
 #include <vector>
 
@@ -70,6 +73,69 @@ void PatternGraph::settleGroups(uint32_t buffer, size_t offset) {
     }
     for (size_t o : open)
         lengths[o] = 1;
+}
+
+// What findAlternativeSplit gives for the text of `buffer` from `offset`, as a position in that text.
+// The scan's only state is where it stands and it depends only on the text from there to the end, so
+// every position it passes has the answer it ends with: each is recorded once, and a scan that reaches
+// a text's tail (the text of another node, copied) takes that node's answer.
+size_t PatternGraph::alternativeSplit(uint32_t buffer, size_t offset) {
+    constexpr uint32_t kNone = UINT32_MAX;
+    struct Hop {
+        size_t tailFrom; // where the tail starts in the text left
+        size_t tailAt;   // where it starts in the tail's own text
+    };
+    std::vector<Hop> hops; // rarely more than a few
+    splitPath_.clear();
+    size_t answer = std::u16string_view::npos;
+    size_t i = offset;
+    for (;;) {
+        Buffer& b = buffers_[buffer];
+        if (i >= b.text.size())
+            break;
+        if (b.splits.empty())
+            b.splits.resize(b.text.size(), 0);
+        if (const uint32_t known = b.splits[i]; known != 0) {
+            answer = known == kNone ? std::u16string_view::npos : known - 1;
+            break;
+        }
+        if (i >= b.tailFrom) {
+            const Node& tail = nodes_[b.tail];
+            hops.push_back(Hop{b.tailFrom, tail.offset});
+            splitPath_.emplace_back(UINT32_MAX, 0); // the hop, in the path's order
+            i = tail.offset + (i - b.tailFrom);
+            buffer = tail.buffer;
+            continue;
+        }
+        const char16_t c = b.text[i];
+        if (c == u'|') {
+            answer = i;
+            break;
+        }
+        splitPath_.emplace_back(buffer, i);
+        size_t step = 1;
+        if (c == u'(')
+            step = groupLength(buffer, i);
+        else if (c == u'[')
+            step = squareBracketsLength(std::u16string_view(buffers_[buffer].text).substr(i));
+        else if (c == u'\\')
+            step = 2;
+        i += step == 0 ? 1 : step; // an unbalanced "(" or "[" is skipped as one character
+    }
+    // Back along the path: each hop turns the tail's answer into the text's own.
+    for (size_t k = splitPath_.size(); k-- > 0;) {
+        const auto [at, position] = splitPath_[k];
+        if (at == UINT32_MAX) {
+            const Hop hop = hops.back();
+            hops.pop_back();
+            if (answer != std::u16string_view::npos)
+                answer = answer - hop.tailAt + hop.tailFrom;
+            continue;
+        }
+        buffers_[at].splits[position] =
+            answer == std::u16string_view::npos ? kNone : static_cast<uint32_t>(answer + 1);
+    }
+    return answer;
 }
 
 } // namespace lumen::regex

@@ -140,6 +140,12 @@ TEST(Differential, HandPickedQuirksMatchTheTextModel) {
         {u"[\\n-a]", u"a", 0},
         {u"\\bA", u"\u212a", 1}, // the Kelvin sign lowers to "k", a word character
         {u"(a)|\\1b", u"b", 0},
+        // Long rests holding bars, groups that never close and brackets holding "(": where each
+        // node's alternatives split is answered from positions already scanned.
+        {u"(a|ab|(c[({2,4-2]{1,2}|{162})72}|{1,2}|^,){162})7", u"", 0},
+        {u"([(]|a){3}|b", u"b", 0},
+        {u"(a|[(b){2}c|d", u"d", 0},
+        {u"((a|b)(c|[(]){2}|x)|y", u"y", 0},
     };
     RegExprEngine engine;
     for (const Generated& g : cases)
