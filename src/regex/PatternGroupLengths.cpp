@@ -9,6 +9,7 @@
 
 #include "regex/Scanners.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumen::regex {
@@ -27,8 +28,15 @@ PatternGraph::Copy PatternGraph::copyOf(uint32_t buffer, std::u16string_view str
     return copy;
 }
 
-// What parenthesesLength gives for the text of `buffer` from `offset`, which holds a "(".
+// What parenthesesLength gives for the text of `buffer` from `offset`, which holds a "(". In a text's
+// tail (another node's text, copied) the scan would see that node's characters: its text answers.
 size_t PatternGraph::groupLength(uint32_t buffer, size_t offset) {
+    while (offset >= buffers_[buffer].tailFrom) {
+        const Buffer& b = buffers_[buffer];
+        const Node& tail = nodes_[b.tail];
+        offset = tail.offset + (offset - b.tailFrom);
+        buffer = tail.buffer;
+    }
     const Copy& copy = buffers_[buffer].copy;
     if (copy.from != UINT32_MAX && offset >= copy.at && offset < copy.at + copy.length) {
         const size_t length = groupLength(copy.from, copy.sourceAt + (offset - copy.at));
@@ -43,13 +51,15 @@ size_t PatternGraph::groupLength(uint32_t buffer, size_t offset) {
 
 // parenthesesLength from `offset`, recording on the way the length of every group it counts: each
 // of those is what parenthesesLength gives from there, as its scan would see the same characters in
-// the same state (outside brackets, not escaped). Groups left open never close: length 0.
+// the same state (outside brackets, not escaped). Groups left open never close: length 0. Groups
+// opening in the tail are left to the tail's text.
 void PatternGraph::settleGroups(uint32_t buffer, size_t offset) {
     Buffer& b = buffers_[buffer];
     const std::u16string_view text = b.text;
+    const size_t own = std::min(text.size(), b.tailFrom);
     std::vector<uint32_t>& lengths = b.groupLengths;
     if (lengths.empty())
-        lengths.resize(text.size());
+        lengths.resize(own);
     std::vector<size_t> open;
     bool inBrackets = false;
     for (size_t i = offset; i < text.size(); ++i) {
@@ -59,7 +69,8 @@ void PatternGraph::settleGroups(uint32_t buffer, size_t offset) {
                 open.push_back(i);
         } else if (c == u')') {
             if (!inBrackets) {
-                lengths[open.back()] = static_cast<uint32_t>(i - open.back() + 2);
+                if (open.back() < own)
+                    lengths[open.back()] = static_cast<uint32_t>(i - open.back() + 2);
                 open.pop_back();
                 if (open.empty())
                     return;
@@ -71,8 +82,10 @@ void PatternGraph::settleGroups(uint32_t buffer, size_t offset) {
                 inBrackets = c == u'[';
         }
     }
-    for (size_t o : open)
-        lengths[o] = 1;
+    for (size_t o : open) {
+        if (o < own)
+            lengths[o] = 1;
+    }
 }
 
 // What findAlternativeSplit gives for the text of `buffer` from `offset`, as a position in that text.
@@ -93,12 +106,6 @@ size_t PatternGraph::alternativeSplit(uint32_t buffer, size_t offset) {
         Buffer& b = buffers_[buffer];
         if (i >= b.text.size())
             break;
-        if (b.splits.empty())
-            b.splits.resize(b.text.size(), 0);
-        if (const uint32_t known = b.splits[i]; known != 0) {
-            answer = known == kNone ? std::u16string_view::npos : known - 1;
-            break;
-        }
         if (i >= b.tailFrom) {
             const Node& tail = nodes_[b.tail];
             hops.push_back(Hop{b.tailFrom, tail.offset});
@@ -106,6 +113,12 @@ size_t PatternGraph::alternativeSplit(uint32_t buffer, size_t offset) {
             i = tail.offset + (i - b.tailFrom);
             buffer = tail.buffer;
             continue;
+        }
+        if (b.splits.empty())
+            b.splits.resize(std::min(b.text.size(), b.tailFrom), 0);
+        if (const uint32_t known = b.splits[i]; known != 0) {
+            answer = known == kNone ? std::u16string_view::npos : known - 1;
+            break;
         }
         const char16_t c = b.text[i];
         if (c == u'|') {
