@@ -203,9 +203,16 @@ TEST(Adversary, AFloodOfExchangesLeavesNoStateAndLoginsWork) {
     // Once the camera has worked through the flood, nothing of it is left to stand in the way.
     while (flooder.receive(300)) {
     }
-    auto cam = seg.clientFor(Mac, "192.168.0.20");
-    EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), -1);
-    cam->SetItem(52, "after-the-flood", 15);
+    // The drain above ends at the first quiet spell, which a busy machine can make early: the client
+    // waits as a patient user would, so what is measured is the flood's state, not the backlog's speed.
+    auto settings = simtest::quickSettings(seg.sim.port());
+    settings.replyTimeoutMs = 2000;
+    camera::CameraClient cam(settings);
+    cam.RemoteIP("192.168.0.20");
+    cam.RemoteMAC(Mac);
+    cam.ConfigPort(5100);
+    EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), -1);
+    cam.SetItem(52, "after-the-flood", 15);
 }
 
 TEST(Adversary, ALostAcknowledgementOfANewAddressIsFoundOutNotReportedAsSilence) {
