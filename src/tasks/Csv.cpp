@@ -9,7 +9,17 @@ namespace lumen::tasks {
 
 namespace {
 
-QString field(const QString& text) {
+// A spreadsheet opening the file runs a cell that starts like a formula; the model names in it come
+// from the cameras, so such a cell is kept as text with a leading apostrophe.
+QString inert(const QString& text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString field(const QString& raw) {
+    const QString text = inert(raw);
     const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
                        text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));

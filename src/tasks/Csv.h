@@ -1,7 +1,8 @@
 #pragma once
 // Comma-separated files for the user to keep: the batch's results and the camera list. UTF-8,
 // a header row, lines ended by CR LF, a field quoted when it holds a comma, a quote, a line break
-// or surrounding spaces (quotes inside doubled). Any thread.
+// or surrounding spaces (quotes inside doubled); a field that a spreadsheet would take for a formula
+// (starting with = + - @ or a tab) gets a leading apostrophe. Any thread.
 
 #include "tasks/BatchAssign.h"
 #include "tasks/ListedCameras.h"

@@ -126,3 +126,8 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
                       "00:05:5D:01:02:03,10.0.0.5,255.0.0.0,10.0.0.1,KRV-612Ü,true,eth0\r\n")
                   .toUtf8());
 }
+
+TEST(Csv, CameraTextThatASpreadsheetWouldRunStaysText) {
+    EXPECT_EQ(tasks::csvText({"model"}, {{"=HYPERLINK(\"x\")"}, {"+1"}, {"-2"}, {"@SUM(A1)"}, {"KRV-612"}}),
+              QByteArray("model\r\n\"'=HYPERLINK(\"\"x\"\")\"\r\n'+1\r\n'-2\r\n'@SUM(A1)\r\nKRV-612\r\n"));
+}
