@@ -3,6 +3,7 @@
 #include "app/FormatMAC.h"
 #include "app/FrmAssignAddresses.h"
 #include "app/FrmSysAbout.h"
+#include "app/SearchStatus.h"
 #include "app/Text.h"
 #include "forms/PageLook.h"
 #include "tasks/Csv.h"
@@ -35,6 +36,8 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     CmdLink = new forms::CommandButton(QStringLiteral("CmdLink"), tr("Link"), this);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
     CmdAbout = new forms::CommandButton(QStringLiteral("CmdAbout"), tr("About"), this);
+    // Select a camera, press Enter: the wizard starts for it.
+    setDefaultButton(CmdWizard);
     const std::array<forms::CommandButton*, 5> buttons = {CmdWizard, CmdReSearch, CmdLink, CmdExit, CmdAbout};
     for (std::size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setGeometry(content.left(),
@@ -43,11 +46,17 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
 
     List = new forms::ListBox(QStringLiteral("List"), this);
     const int listLeft = content.left() + buttonWidth + forms::look::Margin;
-    List->setGeometry(listLeft, content.top(), width() - listLeft - forms::look::Margin,
-                      height() - content.top() - forms::look::Margin);
+    const int statusHeight = 40;
+    const int listHeight = height() - content.top() - forms::look::Margin - statusHeight;
+    List->setGeometry(listLeft, content.top(), width() - listLeft - forms::look::Margin, listHeight);
     List->setColumns(
         {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
         {70, 70, 40});
+    List->headerItem()->setToolTip(2, assignedColumnTip());
+    LblStatus = new forms::Label(QStringLiteral("LblStatus"), QString(), this);
+    LblStatus->setWordWrap(true);
+    LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblStatus->setGeometry(listLeft, content.top() + listHeight + 4, List->width(), statusHeight - 4);
 
     for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
         setTabOrder(buttons[i], buttons[i + 1]);
@@ -85,6 +94,7 @@ void FrmMain::CloseBox_Click() {
 }
 
 void FrmMain::Search() {
+    LblStatus->setText(searchingText());
     setMousePointer(forms::Pointer::Busy);
     state_.MsgTitle = QString::fromLatin1(kMsgTitle);
     List->Clear();
@@ -111,7 +121,16 @@ void FrmMain::Search() {
         ++row;
     }
     state_.CamCount = static_cast<int16_t>(std::min(row, 32767));
+    showSearchStatus();
     showSearchNote(row > 0);
+}
+
+void FrmMain::showSearchStatus() {
+    QStringList addresses;
+    for (int row = 0; row < List->RowCount(); ++row)
+        addresses << TrimSpaces(List->CellText(row, 1));
+    const auto subnets = services().subnets ? services().subnets->subnets() : std::vector<forms::LocalSubnets::Subnet>{};
+    LblStatus->setText(searchStatusText(addresses, subnets));
 }
 
 // What the search has to say beyond its list (no usable interface, devices beyond the list's cap):

@@ -37,10 +37,13 @@ public:
     // Beyond the wizard: many cameras at once, and the list kept as a file.
     forms::CommandButton* CmdAssignAddresses;
     forms::CommandButton* CmdSaveList;
+    // Under the list: what the last search found.
+    forms::Label* LblStatus;
 
 private:
     void Search();
     void showSearchNote(bool listed);
+    void showSearchStatus();
     void SelectCamera(bool openWebPage);
     // True when a row of the current list is selected; otherwise asks the user to select one.
     bool rowSelected();

@@ -32,6 +32,8 @@ FrmSysAbout::FrmSysAbout(forms::FormApplication& app)
     CmdOk->setGeometry(width() - left - forms::look::ButtonWidth, height() - left - forms::look::ButtonHeight,
                        forms::look::ButtonWidth, forms::look::ButtonHeight);
     CmdOk->onClick([this] { CmdOk_Click(); });
+    setDefaultButton(CmdOk);
+    leaveOnEscape();
 }
 
 QString FrmSysAbout::versionText() {

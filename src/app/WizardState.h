@@ -53,6 +53,9 @@ struct WizardState {
     int16_t ChangePassword = 0;
     QString NewAdminID;
     QString NewAdminPassword;
+    // The administrator ID the previous run of the program last logged in with (read from the
+    // settings at start, app/LastAdminID.h); the login boxes of a new page start with it.
+    QString PreviousAdminID;
 
     // Pending network settings.
     QString NewIPAddress;

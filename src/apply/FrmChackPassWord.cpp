@@ -1,6 +1,7 @@
 #include "apply/FrmChackPassWord.h"
 
 #include "app/FrmMain.h"
+#include "app/LastAdminID.h"
 #include "app/LoginRefusal.h"
 #include "apply/DialogLook.h"
 #include "apply/FrmChangeIPAddress.h"
@@ -31,6 +32,8 @@ FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState
     SSFrame2->setFlat(true);
     CmdYes = new forms::CommandButton(QStringLiteral("CmdYes"), QStringLiteral("OK"), this);
     CmdCancel = new forms::CommandButton(QStringLiteral("CmdCancel"), QStringLiteral("Cancel"), this);
+    setDefaultButton(CmdYes);
+    leaveOnEscape();
     CmdYes->onClick([this] { CmdYes_Click(); });
     CmdCancel->onClick([this] { CmdCancel_Click(); });
     auto* buttons = buttonRow({CmdYes, CmdCancel});
@@ -40,13 +43,16 @@ FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     layout->setSpacing(DialogSpacing);
+    layout->addWidget(cameraLine(this));
     layout->addWidget(SSFrame1, 1);
     layout->addWidget(SSFrame2);
     setTabOrder(Text1, TxtPassWord);
     setTabOrder(TxtPassWord, CmdYes);
     setTabOrder(CmdYes, CmdCancel);
-    Text1->setFocus();
-    useFixedSize(380, 170);
+    app::fillPreviousAdminID(state_, *Text1);
+    // With the ID already there, the password is what is left to type.
+    (Text1->text().isEmpty() ? Text1 : TxtPassWord)->setFocus();
+    useFixedSize(380, 196);
     // The repair is for the camera chosen in the list: the list must not change under the dialog.
     holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
@@ -59,6 +65,7 @@ void FrmChackPassWord::CmdYes_Click() {
     CamTemp.RemoteIP(state_.SelCamIP);
     CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);
     if (CamTemp.CheckLogin(id, password) == -1) {
+        app::rememberAdminID(services(), id);
         app().show(QString::fromLatin1(FrmChangeIPAddress::Name));
         app().unload(QString::fromLatin1(Name));
         return;

@@ -40,10 +40,13 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
 
     CmdOk = new forms::CommandButton(QStringLiteral("CmdOk"), QStringLiteral("OK"), this);
     CmdOk->onClick([this] { CmdOk_Click(); });
+    setDefaultButton(CmdOk);
+    leaveOnEscape();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     layout->setSpacing(DialogSpacing);
+    layout->addWidget(cameraLine(this));
     layout->addWidget(Frame2);
     layout->addWidget(Frame1, 1);
     layout->addLayout(buttonRow({CmdOk}));
@@ -51,7 +54,7 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     setTabOrder(Text2, Text3);
     setTabOrder(Text3, CmdOk);
     Text1->setFocus();
-    useFixedSize(360, 250);
+    useFixedSize(360, 276);
     // The repair is for the camera chosen in the list: the list must not change under the dialog.
     holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }

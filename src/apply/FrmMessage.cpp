@@ -25,16 +25,19 @@ FrmMessage::FrmMessage(forms::FormApplication& app) : Form(app, Name, QString::f
 
     CmdYes = new forms::CommandButton(QStringLiteral("CmdYes"), QStringLiteral("Yes"), this);
     CmdNo = new forms::CommandButton(QStringLiteral("CmdNo"), QStringLiteral("No"), this);
+    setDefaultButton(CmdYes);
+    leaveOnEscape();
     CmdYes->onClick([this] { CmdYes_Click(); });
     CmdNo->onClick([this] { CmdNo_Click(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     layout->setSpacing(DialogSpacing);
+    layout->addWidget(cameraLine(this));
     layout->addWidget(Frame1, 1);
     layout->addLayout(buttonRow({CmdYes, CmdNo}));
     setTabOrder(CmdYes, CmdNo);
-    useFixedSize(460, 210);
+    useFixedSize(460, 236);
     // The repair is for the camera chosen in the list: the list must not change under the dialog.
     holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }

@@ -1,8 +1,12 @@
 #include "forms/Form.h"
 
+#include "forms/SimpleControls.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,6 +42,9 @@ void Form::selectFocusedText() {
 
 void Form::useFixedSize(int width, int height) {
     setFixedSize(width, height);
+    // A window that cannot grow offers no maximize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width / 2, height / 2));
@@ -46,6 +53,39 @@ void Form::useFixedSize(int width, int height) {
 
 void Form::usePageSize() {
     useFixedSize(PageWidth, PageHeight);
+    pageSized_ = true;
+}
+
+void Form::holdBehind(const QString& name) {
+    heldWindow_ = name;
+    // A window manager keeps only a dialog in front of its parent window; an ordinary window that
+    // appears while a key is still down may even open behind the window it should cover.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
+QString Form::placeKey() const {
+    return QStringLiteral("windows/%1/position").arg(pageSized_ ? QStringLiteral("Page") : objectName());
+}
+
+void Form::restorePlace() {
+    const SettingsStore* settings = services().settings.get();
+    if (!settings)
+        return;
+    const QVariant stored = settings->value(placeKey());
+    if (!stored.canConvert<QPoint>())
+        return;
+    const QPoint place = stored.toPoint();
+    // The title bar must be on a screen that is still there, or the user could not move it back.
+    if (QGuiApplication::screenAt(place + QPoint(width() / 2, 8)) == nullptr)
+        return;
+    move(place);
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Only the user moves a visible window: placing it before it is shown is no choice of theirs.
+    if (isVisible() && services().settings)
+        services().settings->setValue(placeKey(), pos());
 }
 
 bool Form::event(QEvent* event) {
@@ -62,6 +102,37 @@ void Form::closeEvent(QCloseEvent* event) {
     if (!isEnabled())
         return;
     app_.guard([this] { CloseBox_Click(); });
+}
+
+void Form::setDefaultButton(CommandButton* button) {
+    if (defaultButton_)
+        defaultButton_->setDefault(false);
+    defaultButton_ = button;
+    if (button)
+        button->setDefault(true);
+}
+
+// Keys the focused control did not take (a text box passes Enter and Escape on) arrive here.
+void Form::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        // A held key repeats: it must not go on through the page its first press opened.
+        if (!event->isAutoRepeat() && defaultButton_) {
+            auto* focused = qobject_cast<CommandButton*>(QApplication::focusWidget());
+            CommandButton* button = focused && Form::of(focused) == this ? focused : defaultButton_;
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && leavesOnEscape_) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            app_.guard([this] { CloseBox_Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void runUserEvent(const QWidget* control, const std::function<void()>& handler) {

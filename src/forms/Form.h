@@ -5,12 +5,17 @@
 // window after another window of the program), Form_Unload (when unloaded) and CloseBox_Click (the
 // title-bar close box, which must do what the window's own way out does). A dialog that must not
 // have the window behind it change under it names that window with holdBehind.
+// Keyboard: Enter clicks the focused button, or else the window's default button (a window without
+// one ignores Enter); Escape runs the close box's way out in a window that says it leaves on Escape.
 
 #include "forms/FormApplication.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 namespace lumen::forms {
+
+class CommandButton;
 
 class Form : public QWidget {
     Q_OBJECT
@@ -33,6 +38,10 @@ public:
     // front of it, as a dialog over its owner.
     const QString& heldWindow() const { return heldWindow_; }
 
+    // Puts the window where the user last left it (windows of the page size share one place, as
+    // they replace one another there), when that place is still on a screen. Called before showing.
+    void restorePlace();
+
     // Wizard pages all have this fixed size.
     static constexpr int PageWidth = 640;
     static constexpr int PageHeight = 480;
@@ -48,15 +57,27 @@ protected:
     // Gives the window the fixed page size and centres it on the screen.
     void usePageSize();
     void useFixedSize(int width, int height);
-    // Set in the constructor of a dialog; see heldWindow().
-    void holdBehind(const QString& name) { heldWindow_ = name; }
+    // Set in the constructor of a dialog; see heldWindow(). Makes the window a dialog to the
+    // window system, which keeps it in front of the window it holds.
+    void holdBehind(const QString& name);
+    // The button Enter clicks wherever the focus is (but on another button). Drawn as the default.
+    void setDefaultButton(CommandButton* button);
+    // Escape does what the close box does (the dialog's Cancel, No or plain close).
+    void leaveOnEscape() { leavesOnEscape_ = true; }
+    void keyPressEvent(QKeyEvent* event) override;
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    QString placeKey() const;
+
     FormApplication& app_;
     QString heldWindow_;
+    bool pageSized_ = false;
+    CommandButton* defaultButton_ = nullptr;
+    bool leavesOnEscape_ = false;
 };
 
 // Runs a handler for something the user did: through the guard of the control's window, or directly

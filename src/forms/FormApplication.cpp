@@ -2,18 +2,33 @@
 
 #include "camera/CameraError.h"
 #include "forms/Form.h"
+#include "forms/NewWindowInput.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 
 namespace lumen::forms {
 
-FormApplication::FormApplication(Services services) : services_(std::move(services)) {}
+FormApplication::FormApplication(Services services) : services_(std::move(services)) {
+    uptime_.start();
+    clock_ = [this] { return uptime_.elapsed(); };
+    newWindowInput_ = std::make_unique<NewWindowInput>([this](const Form& form) { return shownLately(form); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(newWindowInput_.get());
+}
+
+bool FormApplication::shownLately(const Form& form) const {
+    const auto shown = shownAt_.find(&form);
+    return shown != shownAt_.end() &&
+           clock_() - shown->second < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
 
 FormApplication::~FormApplication() {
+    newWindowInput_.reset();
     stacking_.clear();
     active_ = nullptr;
     loaded_.clear();
@@ -54,6 +69,12 @@ void FormApplication::show(const QString& name) {
     // Before the window is mapped, so the window system places it over the window it holds at once.
     if (Form* held = loaded(shown.heldWindow()); held && held->isVisible())
         keepInFront(shown, *held);
+    if (beforeShow_)
+        beforeShow_(shown);
+    if (!shown.isVisible()) {
+        shown.restorePlace();
+        shownAt_[&shown] = clock_();
+    }
     shown.show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         shown.raise();
@@ -82,6 +103,7 @@ void FormApplication::unload(const QString& name) {
     // destroy it once control is back in the event loop.
     std::unique_ptr<Form> owned = std::move(loaded_[name]);
     loaded_.erase(name);
+    shownAt_.erase(form);
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), form), stacking_.end());
     form->hide();
     form->setObjectName(QString());

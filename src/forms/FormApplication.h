@@ -5,9 +5,12 @@
 // Every event handler runs inside guard(), which turns an escaping error into a message box.
 // While a window that holds another behind it (Form::heldWindow) is visible, that other window is
 // disabled and the holding one is kept in front of it; activating the held window brings the holder.
+// A window just shown ignores mouse presses and Enter/Escape for a double-click interval
+// (NewWindowInput.h), so a double click on Next never acts on the page Next opened.
 
 #include "forms/Services.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,6 +22,7 @@
 namespace lumen::forms {
 
 class Form;
+class NewWindowInput;
 
 class FormApplication {
 public:
@@ -81,6 +85,15 @@ public:
     void backgroundWorkEnded() { --backgroundWork_; }
     int backgroundWork() const { return backgroundWork_; }
 
+    // Runs just before any window is shown (to fill in what it shows of the program's state).
+    void setBeforeShow(std::function<void(Form&)> hook) { beforeShow_ = std::move(hook); }
+
+    // The clock (ms, monotonic) that times how long ago a window was shown; tests and the scenario
+    // runner step it as a person's actions take time.
+    void setClock(std::function<qint64()> nowMs) { clock_ = std::move(nowMs); }
+    // True while the window was shown less than a double-click interval ago.
+    bool shownLately(const Form& form) const;
+
 private:
     void activate(Form& form);
     void activateTopmostVisible();
@@ -100,7 +113,12 @@ private:
     std::vector<Form*> stacking_;          // loaded windows, most recently shown last
     Form* active_ = nullptr;
     std::function<QString()> messageTitle_;
+    std::function<void(Form&)> beforeShow_;
     QString homeForm_;
+    std::map<const Form*, qint64> shownAt_;
+    QElapsedTimer uptime_;
+    std::function<qint64()> clock_;
+    std::unique_ptr<NewWindowInput> newWindowInput_;
     int handlerDepth_ = 0;
     int backgroundWork_ = 0;
     bool started_ = false;

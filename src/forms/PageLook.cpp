@@ -36,6 +36,15 @@ QWidget* addBanner(QWidget* window, const QString& heading, const QString& subhe
     return banner;
 }
 
+void addCameraLine(QWidget* banner) {
+    auto* layout = qobject_cast<QVBoxLayout*>(banner->layout());
+    auto* line = new QLabel(banner);
+    line->setObjectName(QString::fromLatin1(CameraLineName));
+    line->setTextFormat(Qt::PlainText);
+    // Before the stretch that closes the banner's layout.
+    layout->insertWidget(layout->count() - 1, line);
+}
+
 QRect pageButton(int slot) {
     const int spacing = 12;
     const int right = Form::PageWidth - Margin;

@@ -16,6 +16,11 @@ inline constexpr int ButtonHeight = 34;
 
 // Adds the banner (heading in large type, an optional line below it) to the top of a window.
 QWidget* addBanner(QWidget* window, const QString& heading, const QString& subheading = QString());
+// The name of the line that says which camera a window works on; filled in each time the window is
+// shown (FormApplication::setBeforeShow).
+inline constexpr const char* CameraLineName = "LblCamera";
+// Adds that line under the banner's subheading.
+void addCameraLine(QWidget* banner);
 // Where page button slot 0, 1 or 2 (left to right, e.g. Back, Next, Exit) sits on a 640 × 480 page.
 QRect pageButton(int slot);
 // The area between the banner and the buttons, for the page's own controls.

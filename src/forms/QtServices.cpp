@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QNetworkInterface>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QThread>
 #include <QUrl>
 
@@ -76,6 +78,11 @@ void QtMousePointer::set(Pointer pointer) {
     else
         QApplication::restoreOverrideCursor();
     current_ = pointer;
+    // The handler that asked for the busy pointer blocks next: the window system must get the new
+    // pointer (and whatever the window has just drawn, e.g. a status line) now, not afterwards.
+    // No user input is taken meanwhile.
+    if (pointer == Pointer::Busy)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtKeystrokes::send(const QList<QKeyCombination>& keys) {
@@ -87,9 +94,14 @@ void QtShell::open(const QString& url) {
 }
 
 void QtSleeper::sleep(int milliseconds) {
-    QProgressDialog progress(waitText_, QString(), 0, milliseconds);
+    const auto label = [this](int remainingMs) {
+        return QObject::tr("%1\n%2 s left").arg(waitText_).arg((remainingMs + 999) / 1000);
+    };
+    // The label has its two lines from the start, so the window keeps one size while it counts.
+    QProgressDialog progress(label(milliseconds), QString(), 0, milliseconds);
     progress.setWindowTitle(QObject::tr("Please wait"));
     progress.setWindowModality(Qt::ApplicationModal);
+    progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     progress.show();
@@ -97,12 +109,15 @@ void QtSleeper::sleep(int milliseconds) {
     clock.start();
     while (clock.elapsed() < milliseconds) {
         progress.setValue(static_cast<int>(clock.elapsed()));
-        const int remaining = (milliseconds - static_cast<int>(clock.elapsed()) + 999) / 1000;
-        progress.setLabelText(QObject::tr("%1\n%2 s left").arg(waitText_).arg(remaining));
+        progress.setLabelText(label(milliseconds - static_cast<int>(clock.elapsed())));
         // Paint, but take no user input: the wait blocks the program like a plain sleep.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(50);
     }
+    // Gone before the program goes on: the windows it covered are drawn again now, not only once
+    // the handler that waited has finished (a second wait or a new search may follow at once).
+    progress.hide();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString QtFileChooser::saveFileName(const QString& title, const QString& suggestedName,
@@ -112,6 +127,45 @@ QString QtFileChooser::saveFileName(const QString& title, const QString& suggest
 
 void QtProgramEnd::end() {
     QApplication::exit(0);
+}
+
+QtSettingsStore::QtSettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("Lumenstride"), QStringLiteral("lumenstride"))) {}
+
+QtSettingsStore::QtSettingsStore(const QString& iniFile)
+    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+QtSettingsStore::~QtSettingsStore() = default;
+
+QVariant QtSettingsStore::value(const QString& key) const {
+    return settings_->value(key);
+}
+
+void QtSettingsStore::setValue(const QString& key, const QVariant& value) {
+    settings_->setValue(key, value);
+    // Written at once: the program may end through a path that never returns to the event loop.
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError)
+        qWarning("The settings could not be written to %s.", qPrintable(settings_->fileName()));
+}
+
+void QtSettingsStore::remove(const QString& key) {
+    settings_->remove(key);
+    settings_->sync();
+}
+
+std::vector<LocalSubnets::Subnet> QtLocalSubnets::subnets() const {
+    std::vector<Subnet> found;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && entry.prefixLength() >= 0)
+                found.emplace_back(entry.ip(), entry.prefixLength());
+    }
+    return found;
 }
 
 Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText) {
@@ -124,6 +178,8 @@ Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText
     services.programEnd = std::make_shared<QtProgramEnd>();
     services.cameras = std::move(cameras);
     services.files = std::make_shared<QtFileChooser>();
+    services.settings = std::make_shared<QtSettingsStore>();
+    services.subnets = std::make_shared<QtLocalSubnets>();
     return services;
 }
 

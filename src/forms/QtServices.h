@@ -3,6 +3,8 @@
 
 #include "forms/Services.h"
 
+class QSettings;
+
 namespace lumen::forms {
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -49,6 +51,27 @@ public:
 class QtProgramEnd final : public ProgramEnd {
 public:
     void end() override;
+};
+
+// Settings in the user's own configuration file (QSettings' native place for this program), or in
+// the file given.
+class QtSettingsStore final : public SettingsStore {
+public:
+    QtSettingsStore();
+    explicit QtSettingsStore(const QString& iniFile);
+    ~QtSettingsStore() override;
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+// The subnets of this computer's IPv4 interfaces that are up, loopback left out.
+class QtLocalSubnets final : public LocalSubnets {
+public:
+    std::vector<Subnet> subnets() const override;
 };
 
 // The program's bundle; the camera factory is the caller's choice (LAN or simulator segment), and

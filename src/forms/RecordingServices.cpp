@@ -13,6 +13,11 @@ int RecordingMessageBoxes::MsgBox(const QString& text, int style, const QString&
     return answer;
 }
 
+QVariant MemorySettingsStore::value(const QString& key) const {
+    const auto found = values.find(key);
+    return found == values.end() ? QVariant() : found->second;
+}
+
 void RecordingMousePointer::set(Pointer pointer) {
     history.push_back(pointer);
     current_ = pointer;

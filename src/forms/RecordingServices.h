@@ -1,11 +1,13 @@
 #pragma once
 // Recorders of every service, for tests and the scenario runner: they note what the windows asked
 // for and answer at once, so a test can check messages, pointer changes, keystrokes, opened URLs,
-// sleeps, files chosen and the end of the program without a person or a real browser.
+// sleeps, files chosen and the end of the program without a person or a real browser; settings stay
+// in memory.
 
 #include "forms/Services.h"
 
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace lumen::forms {
@@ -80,6 +82,23 @@ private:
     std::deque<QString> answers_;
 };
 
+// Settings kept in memory: a test that builds a second program with the same store sees what the
+// first one remembered, as the next run of the program would.
+class MemorySettingsStore final : public SettingsStore {
+public:
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override { values[key] = value; }
+    void remove(const QString& key) override { values.erase(key); }
+    std::map<QString, QVariant> values;
+};
+
+// Subnets the test names; none until it does.
+class FixedSubnets final : public LocalSubnets {
+public:
+    std::vector<Subnet> subnets() const override { return list; }
+    std::vector<Subnet> list;
+};
+
 // One recorder of each kind, with typed access for the checks.
 struct RecordingServices {
     std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
@@ -89,9 +108,12 @@ struct RecordingServices {
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<RecordingProgramEnd> programEnd = std::make_shared<RecordingProgramEnd>();
     std::shared_ptr<RecordingFileChooser> files = std::make_shared<RecordingFileChooser>();
+    std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
+    std::shared_ptr<FixedSubnets> subnets = std::make_shared<FixedSubnets>();
 
     Services bundle(camera::CameraAccessFactory cameras) const {
-        return Services{messages, pointer, keys, shell, sleeper, programEnd, std::move(cameras), files};
+        return Services{messages, pointer, keys,  shell,    sleeper, programEnd, std::move(cameras),
+                        files,    settings, subnets};
     }
 };
 

@@ -5,10 +5,14 @@
 
 #include "camera/CameraAccess.h"
 
+#include <QHostAddress>
 #include <QKeyCombination>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lumen::forms {
 
@@ -82,6 +86,27 @@ public:
                                  const QString& filter) = 0;
 };
 
+// Small values the program remembers between runs: where its windows were, the last administrator
+// ID that logged in. Never a password, a key or anything else secret: the store is a plain file.
+// Keys are "group/name" paths, as QSettings takes them.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // The stored value, or an invalid QVariant when nothing is stored under the key.
+    virtual QVariant value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+};
+
+// The IPv4 subnets this computer is on, as (network address, prefix length). A browser on this
+// computer reaches a camera's web page only at an address inside one of them.
+class LocalSubnets {
+public:
+    using Subnet = std::pair<QHostAddress, int>;
+    virtual ~LocalSubnets() = default;
+    virtual std::vector<Subnet> subnets() const = 0;
+};
+
 struct Services {
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<MousePointer> pointer;
@@ -91,6 +116,8 @@ struct Services {
     std::shared_ptr<ProgramEnd> programEnd;
     camera::CameraAccessFactory cameras;
     std::shared_ptr<FileChooser> files;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<LocalSubnets> subnets;
 };
 
 } // namespace lumen::forms

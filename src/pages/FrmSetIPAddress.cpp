@@ -15,8 +15,8 @@ namespace lumen::pages {
 FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
-    forms::look::addBanner(this, QStringLiteral("Set IP Address"),
-                           tr("Enter the network settings the camera will use. Click Next to continue."));
+    forms::look::addCameraLine(forms::look::addBanner(this, QStringLiteral("Set IP Address"),
+                           tr("Enter the network settings the camera will use. Click Next to continue.")));
 
     const int captionWidth = 150;
     const int boxWidth = 170;
@@ -43,6 +43,7 @@ FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& 
 
     CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
     CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    setDefaultButton(CmdNext);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
     CmdBack->setGeometry(forms::look::pageButton(0));
     CmdNext->setGeometry(forms::look::pageButton(1));

@@ -1,5 +1,6 @@
 #include "pages/FrmSetPassword.h"
 
+#include "app/LastAdminID.h"
 #include "app/LoginRefusal.h"
 #include "app/Text.h"
 #include "app/WirelessKeys.h"
@@ -23,6 +24,14 @@ FrmSetPassword::FrmSetPassword(forms::FormApplication& app, app::WizardState& st
 }
 
 FrmSetPassword::~FrmSetPassword() = default;
+
+void FrmSetPassword::Form_Load() {
+    applyChangeBoxState();
+    app::fillPreviousAdminID(state_, *TxtOldSysAdminID);
+    // With the ID already there, the password is what is left to type.
+    if (!TxtOldSysAdminID->text().isEmpty())
+        TxtOldPassword->setFocus();
+}
 
 // Change-box state, on load and on every activation: the new-ID boxes are never usable; the
 // new-password boxes follow ChangePassword and show the password the last Next accepted.
@@ -113,6 +122,7 @@ bool FrmSetPassword::loginAccepted() {
         CamTemp->RemoteIP(CamTemp->DeviceIP());
         CamTemp->UseLoginInfo(0, state_.SelCamLoginInfo);
         if (CamTemp->CheckLogin(TxtOldSysAdminID->text(), TxtOldPassword->text()) == -1) {
+            app::rememberAdminID(services(), TxtOldSysAdminID->text());
             if (state_.CamIsWireless == 1)
                 app::readWirelessKeys(*CamTemp, state_);
             return true;

@@ -22,7 +22,7 @@ public:
     FrmSetPassword(forms::FormApplication& app, app::WizardState& state);
     ~FrmSetPassword() override;
 
-    void Form_Load() override { applyChangeBoxState(); }
+    void Form_Load() override;
     void Form_Activate() override { applyChangeBoxState(); }
     void CloseBox_Click() override { CmdExit_Click(); }
 

@@ -48,9 +48,9 @@ forms::TextBox* groupField(QWidget* page, const QString& name, const QString& ca
 
 void FrmSetPassword::buildLayout() {
     usePageSize();
-    forms::look::addBanner(this, tr("Admin ID and Password"),
+    forms::look::addCameraLine(forms::look::addBanner(this, tr("Admin ID and Password"),
                            QStringLiteral("Set up an Admin ID and Password to secure your camera. Click Next "
-                                          "to continue."));
+                                          "to continue.")));
 
     // Frames first, so that the controls placed over them are drawn on top.
     ChkUserName = changeGroup(this, QStringLiteral("FraChangeID"), QStringLiteral("ChkUserName"), 0);
@@ -83,6 +83,7 @@ void FrmSetPassword::buildLayout() {
 
     CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
     CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    setDefaultButton(CmdNext);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
     CmdBack->setGeometry(forms::look::pageButton(0));
     CmdNext->setGeometry(forms::look::pageButton(1));

@@ -16,8 +16,8 @@ constexpr int kKeyCount = 5;
 FrmWireless1::FrmWireless1(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
-    forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
-                           tr("Choose how the wireless network is encrypted and enter its keys."));
+    forms::look::addCameraLine(forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
+                           tr("Choose how the wireless network is encrypted and enter its keys.")));
 
     const QRect content = forms::look::pageContent();
     const int rowHeight = 36;
@@ -67,6 +67,7 @@ FrmWireless1::FrmWireless1(forms::FormApplication& app, app::WizardState& state)
 
     CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
     CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    setDefaultButton(CmdNext);
     ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
     CmdBack->setGeometry(forms::look::pageButton(0));
     CmdNext->setGeometry(forms::look::pageButton(1));

@@ -88,8 +88,8 @@ private:
 
 void FrmWireless::buildLayout() {
     usePageSize();
-    forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
-                           tr("Choose the wireless network the camera joins."));
+    forms::look::addCameraLine(forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
+                           tr("Choose the wireless network the camera joins.")));
     Rows rows(this);
 
     const OptionPair wireless = rows.optionPair(
@@ -133,6 +133,7 @@ void FrmWireless::buildLayout() {
 
     CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
     CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
+    setDefaultButton(CmdNext);
     ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
     CmdBack->setGeometry(forms::look::pageButton(0));
     CmdNext->setGeometry(forms::look::pageButton(1));

@@ -208,3 +208,21 @@ TEST_F(FormApplicationTest, FailedLoadOfTheFirstWindowStillShowsIt) {
 
 } // namespace
 } // namespace lumen::forms::test
+
+namespace lumen::forms::test {
+namespace {
+
+TEST(WindowFrame, FixedSizeWindowsOfferNoMaximizeAndDialogsStayInFrontOfWhatTheyHold) {
+    RecordingServices rec;
+    FormApplication app{rec.bundle(nullptr)};
+    app.registerForm<FrmPageOne>();
+    app.registerForm<FrmHolding>();
+    const Qt::WindowFlags page = app.form<FrmPageOne>().windowFlags();
+    EXPECT_FALSE(page.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(page.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(page.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(app.form<FrmHolding>().windowType(), Qt::Dialog);
+}
+
+} // namespace
+} // namespace lumen::forms::test

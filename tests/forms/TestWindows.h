@@ -45,4 +45,28 @@ struct FrmHolding : CountingForm {
     explicit FrmHolding(FormApplication& app) : CountingForm(app, Name) { holdBehind("FrmFirst"); }
 };
 
+// A dialog: OK is its default button, Escape its way out (the close box, which counts).
+struct FrmDialog : CountingForm {
+    static constexpr const char* Name = "FrmDialog";
+    explicit FrmDialog(FormApplication& app) : CountingForm(app, Name) {
+        CmdOk = new CommandButton("CmdOk", "OK", this);
+        CmdOk->onClick([this] { ++oks; });
+        setDefaultButton(CmdOk);
+        leaveOnEscape();
+        onExit = [this] { ++leaves; };
+    }
+    CommandButton* CmdOk;
+    int oks = 0, leaves = 0;
+};
+
+// Two windows of the wizard's page size.
+struct FrmPageOne : CountingForm {
+    static constexpr const char* Name = "FrmPageOne";
+    explicit FrmPageOne(FormApplication& app) : CountingForm(app, Name) { usePageSize(); }
+};
+struct FrmPageTwo : CountingForm {
+    static constexpr const char* Name = "FrmPageTwo";
+    explicit FrmPageTwo(FormApplication& app) : CountingForm(app, Name) { usePageSize(); }
+};
+
 } // namespace lumen::forms::test

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace lumen::scenarios {
@@ -46,6 +47,7 @@ const std::map<std::string, ScenarioRun::Step>& ScenarioRun::steps() {
         {"choose", &ScenarioRun::choose},
         {"close", &ScenarioRun::close},
         {"set_camera", &ScenarioRun::setCamera},
+        {"press", &ScenarioRun::press},
         {"expect_message", &ScenarioRun::expectMessage},
         {"expect_any_message", &ScenarioRun::expectAnyMessage},
         {"expect_no_message", &ScenarioRun::expectNoMessage},
@@ -79,9 +81,17 @@ std::optional<QString> ScenarioRun::run() {
         return QStringLiteral("the segment cannot be set up: %1").arg(QString::fromUtf8(error.what()));
     }
     probesChecked_ = site_->probesFrom;
+    // The subnets of the computer the program runs on, as the scenario sets them (none by default).
+    for (const nlohmann::json& subnet : scenario_.value("subnets", nlohmann::json::array())) {
+        const auto parsed = QHostAddress::parseSubnet(qtext(subnet));
+        if (parsed.second < 0)
+            return QStringLiteral("the subnet %1 is not ADDRESS/PREFIX").arg(qtext(subnet));
+        recorders_.subnets->list.push_back(parsed);
+    }
     // As the program does: its windows' clients share what they learn (routes, sessions).
     program_ = std::make_unique<app::Program>(recorders_.bundle(camera::clientFactory(site_->settings)),
                                               wizard::registerWindows);
+    program_->forms.setClock([this] { return personClockMs_; });
     lookup_ = std::make_unique<ControlLookup>(program_->forms);
 
     const nlohmann::json stepList = scenario_.value("steps", nlohmann::json::array());
@@ -120,6 +130,7 @@ void ScenarioRun::runStep(const nlohmann::json& step) {
     }
     if (!action)
         fail(QStringLiteral("no known action or expectation in this step"));
+    personClockMs_ += 1000;
     (this->*action)(step);
     settle();
 }
@@ -175,6 +186,11 @@ void ScenarioRun::select(const nlohmann::json& step) {
 }
 
 void ScenarioRun::doubleClick(const nlohmann::json& step) {
+    if (!step.contains("row")) {
+        doubleClickButton(lookup_->reachable<QAbstractButton>(qtext(step.at("double_click")), "button"),
+                          program_->forms);
+        return;
+    }
     clickRow(lookup_->reachable<forms::ListBox>(qtext(step.at("double_click")), "list"),
              step.at("row").get<int>(), true);
 }
@@ -204,6 +220,10 @@ void ScenarioRun::close(const nlohmann::json& step) {
     if (!form.isVisible())
         fail(QStringLiteral("%1 is not visible, so it has no close box to click").arg(form.objectName()));
     closeWindow(form);
+}
+
+void ScenarioRun::press(const nlohmann::json& step) {
+    pressKey(qtext(step.at("press")), program_->forms);
 }
 
 void ScenarioRun::setCamera(const nlohmann::json& step) {

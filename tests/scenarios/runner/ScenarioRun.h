@@ -41,6 +41,7 @@ private:
     void choose(const nlohmann::json& step);
     void close(const nlohmann::json& step);
     void setCamera(const nlohmann::json& step);
+    void press(const nlohmann::json& step);
 
     // Expectations (Expectations.cpp).
     void expectMessage(const nlohmann::json& step);
@@ -83,6 +84,9 @@ private:
     std::map<QString, std::size_t> opsChecked_; // by camera (upper case), into the simulator's journal
     std::map<QString, QString> initialIPs_;     // by MAC (upper case), from the segment
     QStringList screenshotsTaken_;
+    // The program's clock for how long ago a window was shown: a person's step takes a second, the
+    // two clicks of a double click happen at once.
+    qint64 personClockMs_ = 0;
 };
 
 } // namespace lumen::scenarios

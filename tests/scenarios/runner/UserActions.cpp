@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <map>
 
 namespace lumen::scenarios {
 
@@ -51,6 +52,40 @@ void typeCharacter(QWidget& target, const QString& character) {
 void clickButton(QAbstractButton& button) {
     activateWindowOf(button);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+}
+
+void doubleClickButton(QAbstractButton& button, forms::FormApplication& forms) {
+    activateWindowOf(button);
+    const QPoint spot = button.mapToGlobal(clickPoint(button));
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+    QCoreApplication::processEvents();
+    forms::Form* front = forms.activeForm();
+    if (!front || !front->isVisible())
+        return;
+    QWidget* target = front->childAt(front->mapFromGlobal(spot));
+    if (!target)
+        target = front;
+    const QPoint at = target->mapFromGlobal(spot);
+    // The second click of a double click reaches a widget as double-click, then release.
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void pressKey(const QString& key, forms::FormApplication& forms) {
+    static const std::map<QString, Qt::Key> keys = {{QStringLiteral("Enter"), Qt::Key_Return},
+                                                    {QStringLiteral("Escape"), Qt::Key_Escape},
+                                                    {QStringLiteral("Tab"), Qt::Key_Tab},
+                                                    {QStringLiteral("Space"), Qt::Key_Space}};
+    const auto found = keys.find(key);
+    if (found == keys.end())
+        fail(QStringLiteral("no key named %1; the keys are Enter, Escape, Tab and Space").arg(key));
+    forms::Form* front = forms.activeForm();
+    if (!front || !front->isVisible())
+        fail(QStringLiteral("no window of the program is active to take the key"));
+    activateWindowOf(*front);
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* target = focused && focused->window() == front ? focused : front;
+    QTest::keyClick(target, found->second);
 }
 
 void typeInto(QLineEdit& box, const QString& text) {
