@@ -115,7 +115,8 @@ void Form::setDefaultButton(CommandButton* button) {
 // Keys the focused control did not take (a text box passes Enter and Escape on) arrive here.
 void Form::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain) {
         // A held key repeats: it must not go on through the page its first press opened.
         if (!event->isAutoRepeat() && defaultButton_) {
             auto* focused = qobject_cast<CommandButton*>(QApplication::focusWidget());
@@ -126,7 +127,7 @@ void Form::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && leavesOnEscape_) {
+    if (event->key() == Qt::Key_Escape && plain && leavesOnEscape_) {
         event->accept();
         if (!event->isAutoRepeat())
             app_.guard([this] { CloseBox_Click(); });

@@ -102,6 +102,7 @@ void QtSleeper::sleep(int milliseconds) {
     progress.setWindowTitle(QObject::tr("Please wait"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress.setFixedSize(progress.sizeHint());
     progress.setMinimumDuration(0);
     progress.setValue(0);
     progress.show();

@@ -34,7 +34,7 @@ TEST_F(KeyboardTest, EnterClicksTheDefaultButtonOrTheFocusedOneAndEscapeLeavesTh
     EXPECT_TRUE(dialog.CmdOk->isDefault());
     dialog.Box->setFocus();
     QTest::keyClick(dialog.Box, Qt::Key_Return);
-    QTest::keyClick(dialog.Box, Qt::Key_Enter); // the keypad's
+    QTest::keyClick(dialog.Box, Qt::Key_Enter, Qt::KeypadModifier); // the keypad's
     EXPECT_EQ(dialog.oks, 2);
 
     dialog.CmdExit->setFocus();
