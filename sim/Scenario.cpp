@@ -14,12 +14,13 @@ using nlohmann::json;
 namespace wire = camera::wire;
 using Keys = std::vector<std::string>;
 
-// The keys each object may have (TESTING.md §1, plus lockout_ms). A misspelt key is an error rather than
-// a default silently in force.
+// The keys each object may have (TESTING.md §1, plus lockout_ms and not_taken). A misspelt key is an error
+// rather than a default silently in force.
 const Keys ScenarioKeys = {"cameras", "hosts"};
-const Keys CameraKeys = {"mac",     "ip",          "mask",           "gateway",       "model",     "caption",
-                         "flags",   "login_param", "wireless",       "admin",         "items",     "answers",
-                         "present", "reboot_ms",   "reply_delay_ms", "lockout_after", "lockout_ms"};
+const Keys CameraKeys = {"mac",           "ip",         "mask",        "gateway",   "model",
+                         "caption",       "flags",      "login_param", "wireless",  "admin",
+                         "items",         "answers",    "present",     "reboot_ms", "reply_delay_ms",
+                         "lockout_after", "lockout_ms", "not_taken"};
 const Keys AdminKeys = {"id", "password"};
 const Keys HostKeys = {"ip"};
 
@@ -160,6 +161,24 @@ void readItems(const json& c, const std::string& where, CameraConfig& out) {
     }
 }
 
+// Get-items whose writes the camera accepts but does not keep: only items a write changes at the
+// restart can be named.
+void readNotTaken(const json& c, const std::string& where, CameraConfig& out) {
+    if (!c.contains("not_taken"))
+        return;
+    const std::string field = where + ".not_taken";
+    if (!c["not_taken"].is_array())
+        fail(field, "must be an array of get-item numbers");
+    for (const json& entry : c["not_taken"]) {
+        const int item = entry.is_number_integer() ? entry.get<int>() : -1;
+        const bool written = item == 30 || item == 35 || item == 36 || (item >= 65 && item <= 78);
+        if (!written)
+            fail(field,
+                 "holds " + entry.dump() + ", not a get-item that a write changes (30, 35, 36, 65 to 78)");
+        out.notTaken.insert(item);
+    }
+}
+
 std::size_t utf8Size(const QString& text) {
     return static_cast<std::size_t>(text.toUtf8().size());
 }
@@ -232,6 +251,7 @@ CameraConfig readCamera(const json& c, const std::string& where) {
     out.wireless = integer(c, "wireless", where, out.wireless, 0, 1);
     readAdmin(c, where, out);
     readItems(c, where, out);
+    readNotTaken(c, where, out);
     out.answers = flag(c, "answers", where, out.answers);
     out.present = flag(c, "present", where, out.present);
     out.rebootMs = integer(c, "reboot_ms", where, out.rebootMs, 0, 600000);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 namespace lumen::sim {
@@ -20,6 +21,7 @@ struct CameraConfig {
     int wireless = 0;
     QString adminId = "admin", adminPassword = "admin";
     std::map<int, QString> items; // by get-item number, defaults filled in
+    std::set<int> notTaken;       // get-items whose writes the camera accepts and drops at its restart
     bool answers = true;
     bool present = true;
     int rebootMs = 0;

@@ -220,7 +220,8 @@ std::optional<wire::ErrorCode> SimCamera::apply(const wire::Message& request, bo
 
 void SimCamera::restart(Clock::time_point now) {
     for (const auto& [item, value] : pending_.items)
-        items_[item] = value;
+        if (!config_.notTaken.contains(item))
+            items_[item] = value;
     if (pending_.mask)
         mask_ = *pending_.mask;
     if (pending_.gateway)

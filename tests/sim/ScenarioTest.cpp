@@ -117,6 +117,11 @@ TEST(Scenario, EachMistakeIsRefusedNamingItsField) {
         {"camera, third", thirdCamera({{"Caption", "x"}}), "cameras[2].Caption"},
         {"admin", oneCamera({{"admin", {{"id", "admin"}, {"pasword", "x"}}}}), "cameras[0].admin.pasword"},
         {"host", json{{"hosts", {{{"ip", "192.168.0.9"}, {"mac", "00:05:5D:01:02:03"}}}}}, "hosts[0].mac"},
+
+        // Settings that do not take: only items a write changes at the restart.
+        {"not_taken not a list", oneCamera({{"not_taken", 35}}), "cameras[0].not_taken"},
+        {"not_taken names the address", oneCamera({{"not_taken", {35, 24}}}), "cameras[0].not_taken"},
+        {"not_taken names an item as text", thirdCamera({{"not_taken", {"35"}}}), "cameras[2].not_taken"},
     };
     for (const BadScenario& row : rows) {
         SCOPED_TRACE(row.why);
@@ -128,13 +133,13 @@ TEST(Scenario, EachMistakeIsRefusedNamingItsField) {
 
 TEST(Scenario, WhatTheFormatAllowsStillLoads) {
     const std::pair<const char*, json> rows[] = {
-        // TESTING.md §1's example, every key in it, plus our lockout_ms.
+        // TESTING.md §1's example, every key in it, plus our lockout_ms and not_taken.
         {"the documented example", json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03",
             "ip": "192.168.0.20", "mask": "255.255.255.0", "gateway": "192.168.0.1",
             "model": "KRV-612", "caption": "KRV-612", "flags": "0000011101", "login_param": 1, "wireless": 0,
             "admin": {"id": "admin", "password": "admin"}, "items": {"30": "1", "35": "", "67": "office"},
             "answers": true, "present": true, "reboot_ms": 0, "reply_delay_ms": 0, "lockout_after": 5,
-            "lockout_ms": 1000}], "hosts": [{"ip": "192.168.0.99"}]})")},
+            "lockout_ms": 1000, "not_taken": [30, 35, 65, 78]}], "hosts": [{"ip": "192.168.0.99"}]})")},
         {"empty scenario", json::object()},
         // Every contiguous mask is a netmask, the extremes included; a camera may have no gateway.
         {"mask /0", oneCamera({{"mask", "0.0.0.0"}})},

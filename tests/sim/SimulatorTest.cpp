@@ -125,6 +125,21 @@ TEST(Simulator, MalformedDatagramsAndRepliesGetNoAnswer) {
     EXPECT_TRUE(udp.receive()) << "still answering after the garbage";
 }
 
+TEST(Simulator, AWriteNotTakenIsAcceptedAndDroppedAtTheRestart) {
+    simtest::SimSegment seg(json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20",
+        "not_taken": [35]}]})"));
+    auto cam = seg.clientFor("0.5.93.1.2.3", "192.168.0.20");
+    cam->LoginID("admin");
+    cam->LoginPassword("admin");
+    cam->SetItem(28, "10.0.0.53", 9);
+    cam->SetItem(29, "10.0.0.54", 9);
+    cam->SetItem(49, "", 0);
+    const auto view = seg.sim.camera("00:05:5D:01:02:03");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->items.at(35), "0.0.0.0");
+    EXPECT_EQ(view->items.at(36), "10.0.0.54") << "only the item named is dropped";
+}
+
 TEST(Simulator, SetCameraChangesBehaviourAtRunTime) {
     simtest::SimSegment seg(
         json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
