@@ -164,6 +164,18 @@ void FrmMain::SelectCamera(bool openWebPage) {
     }
 }
 
+bool FrmMain::selectCamera(const QString& mac) {
+    const QString shown = FormatMAC(mac);
+    for (int row = 0; row < List->RowCount(); ++row) {
+        if (TrimSpaces(List->CellText(row, 0)) != shown)
+            continue;
+        List->selectRow(row);
+        SelectCamera(false);
+        return true;
+    }
+    return false;
+}
+
 // Wizard and Link act on the camera of the selected row. After a new search no row is selected, and
 // the wizard state still names the camera chosen before it, which may have moved since.
 bool FrmMain::rowSelected() {

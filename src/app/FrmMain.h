@@ -23,6 +23,10 @@ public:
     void Form_Load() override;
     void CloseBox_Click() override;
 
+    // Selects the row of the camera with this MAC (as the camera-access component reports it), as a
+    // click on the row would, so that the wizard state names it. False when no row lists it.
+    bool selectCamera(const QString& mac);
+
     // Discovery instance (the control array cam has only element 0) and the instance that addresses
     // one camera, used by the wizard start, the confirmation pages and the address repair.
     std::unique_ptr<camera::CameraAccess> cam;

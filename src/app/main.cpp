@@ -31,10 +31,8 @@ int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     if (!settings)
         return lumen::cli::UsageExitCode;
 
-    lumen::app::Program program(
-        lumen::forms::qtServices(lumen::camera::clientFactory(*settings),
-                                 QObject::tr("Waiting for the camera to restart with its new address...")),
-        lumen::wizard::registerWindows);
+    lumen::app::Program program(lumen::forms::qtServices(lumen::camera::clientFactory(*settings)),
+                                lumen::wizard::registerWindows);
     program.start();
     if (program.forms.ended())
         return 0;

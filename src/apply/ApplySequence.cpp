@@ -2,6 +2,8 @@
 
 #include "app/FrmMain.h"
 #include "app/Text.h"
+#include "apply/ReturnCheck.h"
+#include "apply/SettingNames.h"
 #include "camera/CameraError.h"
 #include "camera/CameraItems.h"
 
@@ -14,6 +16,21 @@ namespace items = camera::items;
 void ItemWriter::set(int32_t item, const QString& value) {
     current_ = item;
     camera_.SetItem(item, value, static_cast<int32_t>(value.size()));
+    switch (item) {
+    case items::SetIPAddress:
+        written_.ip = app::TrimSpaces(value);
+        break;
+    case items::SetSubnetMask:
+        written_.mask = value;
+        break;
+    case items::SetGateway:
+        written_.gateway = value;
+        break;
+    default:
+        if (const int32_t readAs = items::getItemFor(item))
+            written_.items.push_back({readAs, value, settingName(item)});
+        break;
+    }
 }
 
 ApplySequence::ApplySequence(forms::Form& page, app::WizardState& state) : page_(page), state_(state) {}
@@ -34,7 +51,14 @@ bool ApplySequence::run(const QStringList& windowsToClose, const ExtraItems& ext
         return false;
     }
     services.pointer->set(forms::Pointer::Default);
+
+    ReturnCheck check(
+        page_.app(), state_.SelCamMAC, items.written(),
+        ReturnCheck::Account{state_.ChangePassword != 0 ? state_.NewAdminID : state_.AdminID,
+                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword});
+    check.waitAtMost(ReturnCheck::LongestWaitMs);
     reopenMainWindow(windowsToClose);
+    check.report(state_.MsgTitle);
     return true;
 }
 

@@ -7,9 +7,12 @@
 //   with AdminID/AdminPassword; CamIPAssignment = "0" written as set-item 23 and the pending IP address
 //   as set-item 24, both to the old address; RemoteIP = the pending IP address (trimmed);
 //   set-items 26, 27, 28, 29 (pending mask, gateway, DNS 1, DNS 2); the page's own items, if any;
-//   set-item 49 "" (the restart request) last; default pointer; then the windows the page names are
-//   unloaded in order, FrmMain is unloaded and shown again (it loads afresh and searches), and the
-//   page unloads itself, so a window of the program is open at every moment.
+//   set-item 49 "" (the restart request) last; default pointer; then a wait of at most a minute for
+//   the camera to answer at its new address, with the account and the items read back
+//   (ReturnCheck.h); then the windows the page names are unloaded in order, FrmMain is unloaded and
+//   shown again (it loads afresh and searches), the page unloads itself, so a window of the program is
+//   open at every moment, and the camera is selected in the list, with a message when it did not come
+//   back or did not take a setting.
 //
 // Every item is written on every Restart, changed or not, with its length in 16-bit characters.
 //
@@ -31,6 +34,7 @@
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
 #include "forms/Form.h"
+#include "tasks/CameraReturn.h"
 
 #include <QStringList>
 #include <functional>
@@ -38,17 +42,20 @@
 namespace lumen::apply {
 
 // Writes set-items to one camera, each with the length of its value exactly as passed, and
-// remembers the item being written so that a failure can name it.
+// remembers the item being written so that a failure can name it, and what the camera took.
 class ItemWriter {
 public:
     explicit ItemWriter(camera::CameraAccess& camera) : camera_(camera) {}
     void set(int32_t item, const QString& value);
     // The item of the last set() call; 0 before the first.
     int32_t current() const { return current_; }
+    // What the writes so far should read back as once the camera has restarted.
+    const tasks::Written& written() const { return written_; }
 
 private:
     camera::CameraAccess& camera_;
     int32_t current_ = 0;
+    tasks::Written written_;
 };
 
 class ApplySequence {

@@ -2,7 +2,9 @@
 
 #include "app/AddressFields.h"
 #include "app/FrmMain.h"
+#include "app/Text.h"
 #include "apply/DialogLook.h"
+#include "apply/ReturnCheck.h"
 #include "tasks/AddressProbe.h"
 
 #include <QGridLayout>
@@ -107,14 +109,18 @@ void FrmChangeIPAddress::CmdOk_Click() {
     state_.SelCamSubnetMask = mask;
     state_.SelCamGateway = gateway;
 
-    services().sleeper->sleep(RestartWaitMs);
-    if (restartsSlowly(state_.SelCamFlags))
-        services().sleeper->sleep(SlowRestartExtraWaitMs);
+    // The restart takes every camera up to 15 s, those with the slow flags 10 s more; each wait ends
+    // as soon as the camera answers at its new address.
+    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{app::TrimSpaces(ip), mask, gateway, {}});
+    if (check.waitAtMost(RestartWaitMs) && restartsSlowly(state_.SelCamFlags))
+        check.waitAtMost(SlowRestartExtraWaitMs);
 
-    app().unload(QString::fromLatin1(app::FrmMain::Name));
-    app().show(QString::fromLatin1(app::FrmMain::Name));
-    app().unload(QString::fromLatin1(Name));
+    forms::FormApplication& windows = app();
+    windows.unload(QString::fromLatin1(app::FrmMain::Name));
+    windows.show(QString::fromLatin1(app::FrmMain::Name));
+    windows.unload(QString::fromLatin1(Name));
     setMousePointer(forms::Pointer::Default);
+    check.report(state_.MsgTitle);
 }
 
 } // namespace lumen::apply

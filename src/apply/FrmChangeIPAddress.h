@@ -2,8 +2,8 @@
 // The address change of the repair: a new IP address, subnet mask and gateway, checked like on the
 // network address page (app/AddressFields.h) and against the devices on the network, sent to the
 // camera by its MAC address.
-// The camera then restarts; after waiting for it the main window is opened afresh, so its new search
-// shows the camera at its new address.
+// The camera then restarts; once it answers at its new address (or the wait is over) the main window
+// is opened afresh, so its new search shows the camera there, selected (ReturnCheck.h).
 
 #include "app/WizardState.h"
 #include "forms/Form.h"
@@ -24,7 +24,8 @@ public:
     // No Cancel button: the close box leaves the camera as it is, with the main window behind.
     void CloseBox_Click() override;
 
-    // Waits after the restart: every camera needs 15 s, those with this flags pattern 10 s more.
+    // The longest waits after the restart: every camera may need 15 s, those with this flags pattern
+    // 10 s more.
     static constexpr int RestartWaitMs = 15000;
     static constexpr int SlowRestartExtraWaitMs = 10000;
     static bool restartsSlowly(const QString& flags);

@@ -1,17 +1,19 @@
 #include "forms/QtServices.h"
 
 #include "forms/KeyDelivery.h"
+#include "forms/WaitWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QNetworkInterface>
-#include <QProgressDialog>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <exception>
 
 namespace lumen::forms {
 
@@ -93,32 +95,58 @@ void QtShell::open(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
 }
 
-void QtSleeper::sleep(int milliseconds) {
-    const auto label = [this](int remainingMs) {
-        return QObject::tr("%1\n%2 s left").arg(waitText_).arg((remainingMs + 999) / 1000);
-    };
-    // The label has its two lines from the start, so the window keeps one size while it counts.
-    QProgressDialog progress(label(milliseconds), QString(), 0, milliseconds);
-    progress.setWindowTitle(QObject::tr("Please wait"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    progress.setFixedSize(progress.sizeHint());
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    progress.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        progress.setValue(static_cast<int>(clock.elapsed()));
-        progress.setLabelText(label(milliseconds - static_cast<int>(clock.elapsed())));
-        // Paint, but take no user input: the wait blocks the program like a plain sleep.
+bool QtSleeper::sleepUntil(int milliseconds, const QString& what, const Watch& watch) {
+    std::atomic<bool> cancel{false};
+    const QDeadlineTimer deadline(milliseconds);
+    QEventLoop loop;
+    // An error escaping the watch reaches the caller, on this thread, once the worker has ended.
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> worker(QThread::create([&watch, &cancel, &failure, deadline] {
+        try {
+            watch(deadline, cancel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    // Queued: a quit sent before exec() starts would be lost, a queued one is delivered inside it.
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+
+    // A watch that ends at once (the camera is back already) shows nothing; meanwhile, like a plain
+    // sleep, the program takes no user input.
+    QTimer quietStart;
+    quietStart.setSingleShot(true);
+    QObject::connect(&quietStart, &QTimer::timeout, &loop, &QEventLoop::quit);
+    quietStart.start(QuietStartMs);
+    if (!worker->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    quietStart.stop();
+
+    if (!worker->isFinished()) {
+        WaitWindow window(what, milliseconds);
+        QObject::connect(&window, &WaitWindow::cancelRequested, [&cancel] { cancel.store(true); });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &window,
+                         [&window, deadline] { window.showTimeLeft(deadline.remainingTime()); });
+        tick.start(200);
+        // Cancel is clicked with the normal pointer, whatever the handler had set.
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        window.show();
+        if (!worker->isFinished())
+            loop.exec();
+        if (busy)
+            QApplication::restoreOverrideCursor();
+        // Gone before the program goes on: the windows it covered are drawn again now, not only once
+        // the handler that waited has finished (a search or a message may follow at once).
+        window.hide();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(50);
     }
-    // Gone before the program goes on: the windows it covered are drawn again now, not only once
-    // the handler that waited has finished (a second wait or a new search may follow at once).
-    progress.hide();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !cancel.load();
 }
 
 QString QtFileChooser::saveFileName(const QString& title, const QString& suggestedName,
@@ -169,13 +197,13 @@ std::vector<LocalSubnets::Subnet> QtLocalSubnets::subnets() const {
     return found;
 }
 
-Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText) {
+Services qtServices(camera::CameraAccessFactory cameras) {
     Services services;
     services.messages = std::make_shared<QtMessageBoxes>();
     services.pointer = std::make_shared<QtMousePointer>();
     services.keys = std::make_shared<QtKeystrokes>();
     services.shell = std::make_shared<QtShell>();
-    services.sleeper = std::make_shared<QtSleeper>(waitText);
+    services.sleeper = std::make_shared<QtSleeper>();
     services.programEnd = std::make_shared<QtProgramEnd>();
     services.cameras = std::move(cameras);
     services.files = std::make_shared<QtFileChooser>();

@@ -32,15 +32,15 @@ public:
     void open(const QString& url) override;
 };
 
-// Blocks like a plain sleep (no user input is handled), but keeps the windows painted and shows a
-// small progress window counting down, so the user can tell the program is waiting, not hung.
+// Runs the watch on a worker thread while the windows stay painted. A wait that lasts longer than a
+// moment shows a WaitWindow, application-modal like a message box: the time left and Cancel are the
+// only things the user can use until the watch has returned.
 class QtSleeper final : public Sleeper {
 public:
-    explicit QtSleeper(QString waitText) : waitText_(std::move(waitText)) {}
-    void sleep(int milliseconds) override;
+    bool sleepUntil(int milliseconds, const QString& what, const Watch& watch) override;
 
-private:
-    QString waitText_;
+    // A watch that ends within this time shows no window at all (no flash).
+    static constexpr int QuietStartMs = 250;
 };
 
 class QtFileChooser final : public FileChooser {
@@ -74,8 +74,7 @@ public:
     std::vector<Subnet> subnets() const override;
 };
 
-// The program's bundle; the camera factory is the caller's choice (LAN or simulator segment), and
-// waitText is what the progress window of a blocking sleep says.
-Services qtServices(camera::CameraAccessFactory cameras, const QString& waitText);
+// The program's bundle; the camera factory is the caller's choice (LAN or simulator segment).
+Services qtServices(camera::CameraAccessFactory cameras);
 
 } // namespace lumen::forms

@@ -2,6 +2,8 @@
 
 #include "forms/KeyDelivery.h"
 
+#include <algorithm>
+
 namespace lumen::forms {
 
 int RecordingMessageBoxes::MsgBox(const QString& text, int style, const QString& title) {
@@ -21,6 +23,15 @@ QVariant MemorySettingsStore::value(const QString& key) const {
 void RecordingMousePointer::set(Pointer pointer) {
     history.push_back(pointer);
     current_ = pointer;
+}
+
+bool RecordingSleeper::sleepUntil(int milliseconds, const QString& what, const Watch& watch) {
+    sleeps.push_back(milliseconds);
+    waitTexts << what;
+    const std::atomic<bool> cancel{cancelNext_};
+    cancelNext_ = false;
+    watch(QDeadlineTimer(std::min(milliseconds, realLimitMs)), cancel);
+    return !cancel.load();
 }
 
 void RecordingKeystrokes::send(const QList<QKeyCombination>& keys) {

@@ -6,6 +6,7 @@
 
 #include "forms/Services.h"
 
+#include <QStringList>
 #include <deque>
 #include <map>
 #include <vector>
@@ -52,10 +53,21 @@ public:
     std::vector<QString> opened;
 };
 
+// Records each wait with its upper bound and runs its watch at once, on the calling thread (a test
+// drives one thread), with the deadline cut to realLimitMs so that a camera that never comes back
+// costs a test seconds, not a minute.
 class RecordingSleeper final : public Sleeper {
 public:
-    void sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
-    std::vector<int> sleeps;
+    bool sleepUntil(int milliseconds, const QString& what, const Watch& watch) override;
+    // The user cancels the next wait (its watch sees `cancel` set from the start).
+    void cancelNextWait() { cancelNext_ = true; }
+
+    std::vector<int> sleeps; // the upper bound of every wait, in order
+    QStringList waitTexts;   // what each wait said it waited for
+    int realLimitMs = 8000;
+
+private:
+    bool cancelNext_ = false;
 };
 
 class RecordingProgramEnd final : public ProgramEnd {

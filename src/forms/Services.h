@@ -5,11 +5,14 @@
 
 #include "camera/CameraAccess.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,11 +66,21 @@ public:
     virtual void open(const QString& url) = 0;
 };
 
-// Blocks the calling thread for a number of milliseconds.
+// A wait of the user-interface thread that work on a worker thread may end early: what the program
+// does while a camera restarts.
 class Sleeper {
 public:
     virtual ~Sleeper() = default;
-    virtual void sleep(int milliseconds) = 0;
+
+    // What a wait watches. It runs on a worker thread, so it may use only what it creates there (its
+    // own camera-access instance from the factory) and what the caller keeps unchanged until the wait
+    // returns. It should return by `deadline`, and soon after `cancel` is set.
+    using Watch = std::function<void(QDeadlineTimer deadline, const std::atomic<bool>& cancel)>;
+
+    // Waits at most `milliseconds`, ending as soon as `watch` returns; `what` says what the program
+    // waits for. The windows are painted meanwhile; the program's version shows the time left and a
+    // Cancel button, which sets `cancel`. Returns false when the user cancelled. UI thread only.
+    virtual bool sleepUntil(int milliseconds, const QString& what, const Watch& watch) = 0;
 };
 
 // Ends the program at once, without asking anything.

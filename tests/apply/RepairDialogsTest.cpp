@@ -1,6 +1,6 @@
 // The address-repair dialogs over an in-memory camera segment: what their checks reject before the
-// camera is touched, the waits after the restart, and their close boxes. The whole repair against the
-// camera simulator is in tests/scenarios/address-repair.json.
+// camera is touched, the waits after the restart and what they found, and their close boxes. The whole repair
+// against the camera simulator is in tests/scenarios/address-repair.json.
 
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
@@ -101,6 +101,46 @@ TEST_F(RepairTest, SendsTrimmedMaskAndNoGatewayAsTyped) {
     EXPECT_EQ(program->state.SelCamIP, "10.0.0.6");
     EXPECT_EQ(program->state.SelCamSubnetMask, "255.255.0.0");
     EXPECT_EQ(program->state.SelCamGateway, "0.0.0.0");
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    // Found at its new address by the wait, and selected in the fresh list.
+    EXPECT_EQ(rec.sleeper->waitTexts,
+              QStringList{"Waiting for the camera 00 05 5D 01 02 05 to restart and answer at 10.0.0.6."});
+    EXPECT_EQ(main().List->SelectedRow(), 0);
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 05", "10.0.0.6", "ok"}}));
+}
+
+TEST_F(RepairTest, ACameraThatDoesNotComeBackIsReportedAfterBothWaitsAndTheListIsShown) {
+    start("0000000101");
+    segment.lostAtRestart = true;
+    rec.sleeper->realLimitMs = 100;
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType("10.0.0.6");
+    dialog.CmdOk->click();
+    settle();
+
+    EXPECT_EQ(rec.sleeper->sleeps, (std::vector<int>{15000, 10000}));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("The camera 00 05 5D 01 02 05 did not answer at its new address "
+                                         "10.0.0.6 within 25 s of its restart.\r\n"))
+        << messages()[0].toStdString();
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Exclamation);
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_TRUE(rows().empty()) << "the list is shown either way";
+}
+
+TEST_F(RepairTest, CancelEndsTheWaitingWithoutAMessageAndShowsTheList) {
+    start("0000000101");
+    segment.lostAtRestart = true;
+    rec.sleeper->cancelNextWait();
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType("10.0.0.6");
+    dialog.CmdOk->click();
+    settle();
+
+    EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{15000}) << "no second wait after Cancel";
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }

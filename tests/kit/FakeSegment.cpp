@@ -3,6 +3,7 @@
 #include "camera/CameraError.h"
 
 #include <memory>
+#include <optional>
 
 namespace lumen::test {
 namespace {
@@ -61,6 +62,8 @@ public:
         note("ChangeAccount " + id);
         fail("ChangeAccount");
         FakeCamera& target = authorised("ChangeAccount");
+        if (segment_.notTaken.contains("ChangeAccount"))
+            return;
         target.pendingId = id;
         target.pendingPassword = password;
     }
@@ -68,14 +71,23 @@ public:
     LoginRefusal LastLoginRefusal() const override { return refusal_; }
     int32_t LoginLockSeconds() const override { return lockSeconds_; }
     void UseLoginInfo(int32_t, const QString&) override {}
-    // Recorded only: the camera takes its new address when it restarts, after the test has looked.
+    // By MAC alone, as a camera takes it; the camera moves when it restarts.
     void SetNetwork(const QString& ip, const QString& mask, const QString& gateway) override {
         note(QString("SetNetwork %1 %2 %3").arg(ip, mask, gateway));
         fail("SetNetwork");
+        network_ = {ip.trimmed(), mask, gateway};
     }
     void Restart(int32_t, int32_t) override {
         note("Restart");
         fail("Restart");
+        FakeCamera* target = segment_.byMac(remoteMAC_);
+        if (target && segment_.lostAtRestart)
+            target->present = false;
+        if (!target || !network_)
+            return;
+        target->ip = network_->ip;
+        target->mask = network_->mask;
+        target->gateway = network_->gateway;
     }
     int32_t AddressInUse() override {
         segment_.probes << remoteIP_;
@@ -110,6 +122,10 @@ private:
     QString note_;
     int32_t index_ = 0;
     QString remoteIP_, remoteMAC_, loginId_, loginPassword_;
+    struct Network {
+        QString ip, mask, gateway;
+    };
+    std::optional<Network> network_; // what SetNetwork sent, taken at the restart
     int32_t connected_ = 0;
     LoginRefusal refusal_ = LoginRefusal::None;
     int32_t lockSeconds_ = 0;
@@ -125,11 +141,15 @@ void FakeCameraAccess::SetItem(int32_t item, const QString& value, int32_t lengt
     if (segment_.answeredWrites > 0)
         --segment_.answeredWrites;
     FakeCamera& target = authorised(QString("SetItem %1").arg(item));
+    if (segment_.notTaken.contains(QString("SetItem %1").arg(item)))
+        return;
     switch (item) {
     case 24:
         target.ip = value.trimmed();
         break;
     case 49:
+        if (segment_.lostAtRestart)
+            target.present = false;
         if (!target.pendingId.isNull()) {
             target.adminId = target.pendingId;
             target.password = target.pendingPassword;

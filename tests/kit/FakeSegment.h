@@ -1,9 +1,10 @@
 #pragma once
 // An in-memory segment of cameras behind the CameraAccess interface, for tests that need no network.
 // Cameras check logins against their own administrator account, take set-items as a camera would
-// (24 moves the camera to its new address at once, 49 puts a changed account into effect), and can
-// fail, refuse or stop answering. Every instance a segment's factory makes shares its cameras and its
-// journal; the segment must outlive them. Single-threaded, like the windows that use it.
+// (24 moves the camera to its new address at once, 49 puts a changed account into effect, a restart
+// after SetNetwork moves it to that address), and can fail, refuse or stop answering. Every instance a
+// segment's factory makes shares its cameras and its journal; the segment must outlive them. Single-threaded,
+// like the windows that use it.
 
 #include "camera/CameraAccess.h"
 
@@ -43,6 +44,8 @@ struct FakeSegment {
     QString failing;
     // A request ("SetItem 27", "ChangeAccount") that every camera refuses from now on.
     QString refused;
+    // Requests every camera accepts from now on and then does not take: the setting stays as it was.
+    QStringList notTaken;
     // After this many more set-items, the cameras stop answering them (-1: never).
     int answeredWrites = -1;
     // What a search reports beyond its list (CameraAccess::SearchNote), from the next search on.
@@ -50,6 +53,8 @@ struct FakeSegment {
     // Addresses other devices hold, and every address asked about by AddressInUse, in order.
     QStringList hosts;
     QStringList probes;
+    // A camera that restarts from now on (set-item 49, Restart) never comes back: it answers nothing.
+    bool lostAtRestart = false;
 
     camera::CameraAccessFactory factory();
     FakeCamera* byMac(const QString& mac);

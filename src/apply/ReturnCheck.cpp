@@ -1,0 +1,119 @@
+#include "apply/ReturnCheck.h"
+
+#include "app/FormatMAC.h"
+#include "app/FrmMain.h"
+#include "camera/CameraItems.h"
+
+#include <QCoreApplication>
+
+namespace lumen::apply {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ReturnCheck", text);
+}
+
+// The camera's login info as the search that found it back reported it, under the list's rule: the
+// one from before the restart no longer holds once the account has changed.
+QString loginInfoFound(camera::CameraAccess& cam, const QString& mac) {
+    for (int32_t i = 0; i < cam.DeviceCount(); ++i) {
+        cam.DeviceIndex(i);
+        if (cam.DeviceMAC() == mac)
+            return cam.DeviceFlags().mid(5, 3) == QLatin1String("111") ? cam.LoginInfo(cam.DeviceLoginParam())
+                                                                       : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+ReturnCheck::ReturnCheck(forms::FormApplication& app, QString mac, tasks::Written written,
+                         std::optional<Account> account)
+    : app_(app), cameras_(app.services().cameras), mac_(std::move(mac)), written_(std::move(written)),
+      account_(std::move(account)) {}
+
+bool ReturnCheck::waitAtMost(int milliseconds) {
+    const bool settled = outcome_ != Outcome::Waiting;
+    waitedMs_ += milliseconds;
+    const QString what =
+        tr("Waiting for the camera %1 to restart and answer at %2.").arg(app::FormatMAC(mac_), written_.ip);
+    const bool waited = app_.services().sleeper->sleepUntil(
+        milliseconds, what, [this, settled](QDeadlineTimer deadline, const std::atomic<bool>& cancel) {
+            if (!settled)
+                watch(deadline, cancel);
+        });
+    if (!waited && outcome_ == Outcome::Waiting)
+        outcome_ = Outcome::Cancelled;
+    return outcome_ != Outcome::Cancelled;
+}
+
+// Runs on the sleeper's worker: it uses only its own camera-access instance and this object's
+// constant members, and writes the result the UI thread reads after the wait.
+void ReturnCheck::watch(QDeadlineTimer deadline, const std::atomic<bool>& cancel) {
+    const std::unique_ptr<camera::CameraAccess> cam = cameras_();
+    const tasks::Return back =
+        tasks::waitForReturns(*cam, {tasks::Awaited{mac_, written_.ip, deadline}}, cancel).front();
+    switch (back.outcome) {
+    case tasks::Return::Outcome::Back:
+        differing_ = differences(*cam, back.seen);
+        outcome_ = Outcome::Back;
+        break;
+    case tasks::Return::Outcome::Cancelled:
+        outcome_ = Outcome::Cancelled;
+        break;
+    case tasks::Return::Outcome::TimedOut:
+        break;
+    }
+}
+
+QStringList ReturnCheck::differences(camera::CameraAccess& cam, const tasks::Sighting& seen) const {
+    QStringList differing;
+    tasks::Written readable = written_;
+    if (account_) {
+        cam.RemoteMAC(mac_);
+        cam.RemoteIP(written_.ip);
+        cam.UseLoginInfo(0, loginInfoFound(cam, mac_));
+        if (cam.CheckLogin(account_->id, account_->password) != -1) {
+            differing << tr("administrator password");
+            // Only a session reads them: without the account they are unknown, not different.
+            std::erase_if(readable.items, [](const tasks::WrittenItem& item) {
+                return camera::items::isSecretItem(item.getItem);
+            });
+        }
+    }
+    return differing + tasks::readBack(cam, mac_, readable, seen);
+}
+
+void ReturnCheck::report(const QString& title) {
+    app_.form<app::FrmMain>().selectCamera(mac_);
+    forms::MessageBoxes& messages = *app_.services().messages;
+    switch (outcome_) {
+    case Outcome::Cancelled:
+        return;
+    case Outcome::Waiting:
+        messages.MsgBox(notBackText(), forms::msgbox::Exclamation, title);
+        return;
+    case Outcome::Back:
+        if (!differing_.isEmpty())
+            messages.MsgBox(differencesText(), forms::msgbox::Exclamation, title);
+        return;
+    }
+}
+
+QString ReturnCheck::notBackText() const {
+    return tr("The camera %1 did not answer at its new address %2 within %3 s of its restart.\r\n"
+              "It may need longer to start, or it did not take the new address. Wait a minute and click "
+              "Search: if the camera is listed at another address, select it and run the Wizard again; "
+              "if it is not listed, check its power and network cable.")
+        .arg(app::FormatMAC(mac_), written_.ip)
+        .arg(waitedMs_ / 1000);
+}
+
+QString ReturnCheck::differencesText() const {
+    return tr("The camera %1 is back at %2, but it did not take these settings: %3.\r\n"
+              "Select it in the list and run the Wizard again to set them.")
+        .arg(app::FormatMAC(mac_), written_.ip, differing_.join(QStringLiteral(", ")));
+}
+
+} // namespace lumen::apply
