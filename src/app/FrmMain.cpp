@@ -14,9 +14,6 @@
 namespace lumen::app {
 
 namespace {
-// A camera still at the factory address gets no "ok"; `lumenstride list` reports the same rule as
-// "assigned" (src/cli/ListCommand.cpp).
-const QString kDefaultAddress = QStringLiteral("192.168.0.20");
 const QString kNoLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
 } // namespace
 
@@ -116,7 +113,8 @@ void FrmMain::Search() {
         List->setCellText(row, 0, FormatMAC(cam->DeviceMAC()) + QLatin1Char(' '));
         const QString ip = cam->DeviceIP();
         List->setCellText(row, 1, ip + QLatin1Char(' '));
-        if (ip != kDefaultAddress)
+        // A camera still at the factory address gets no "ok" (the lists' and CSV's "assigned").
+        if (ip != tasks::FactoryAddress)
             List->setCellText(row, 2, QStringLiteral("ok"));
         ++row;
     }

@@ -3,16 +3,13 @@
 #include "camera/Addresses.h"
 #include "camera/CameraError.h"
 #include "cli/Text.h"
+#include "tasks/ListedCameras.h"
 
 #include <ostream>
 
 namespace lumen::cli {
 
 namespace {
-
-// The same rule as the main window's "ok" column (FrmMain::Search): a camera still at the factory
-// address has not been given one of its own.
-const QString FactoryAddress = QStringLiteral("192.168.0.20");
 
 QString colonMacOf(const QString& decimalMac) {
     const auto mac = camera::parseMac(decimalMac);
@@ -33,7 +30,7 @@ std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam) {
         cam.DeviceIndex(index);
         const QString ip = cam.DeviceIP();
         devices.push_back({colonMacOf(cam.DeviceMAC()), ip, cam.DeviceSubnetMask(), cam.DeviceGateway(),
-                           cam.DeviceModel(), ip != FactoryAddress, cam.DeviceInterface()});
+                           cam.DeviceModel(), ip != tasks::FactoryAddress, cam.DeviceInterface()});
     }
     return devices;
 }
