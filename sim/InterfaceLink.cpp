@@ -87,6 +87,8 @@ InterfaceLink::InterfaceLink(const QString& interfaceName, uint16_t port)
     ::setsockopt(udp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(udp_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     ::setsockopt(udp_, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+    if (::setsockopt(udp_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        fail(interfaceName, "asking for each request's destination address");
     if (::setsockopt(udp_, SOL_SOCKET, SO_BINDTODEVICE, name.c_str(), static_cast<socklen_t>(name.size())) !=
         0)
         fail(interfaceName, "binding the UDP socket to the interface");
@@ -108,6 +110,52 @@ InterfaceLink::~InterfaceLink() {
         ::close(udp_);
     if (raw_ >= 0)
         ::close(raw_);
+}
+
+ssize_t InterfaceLink::receive(std::vector<uint8_t>& buffer, sockaddr_in& from, uint32_t& sentTo) {
+    iovec part{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + 64];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t size = ::recvmsg(udp_, &message, MSG_DONTWAIT);
+    sentTo = 0;
+    if (size < 0)
+        return size;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            const uint32_t to = ntohl(info.ipi_addr.s_addr);
+            if (to != INADDR_BROADCAST && !IN_MULTICAST(to) && to != INADDR_ANY)
+                sentTo = to;
+        }
+    return size;
+}
+
+void InterfaceLink::unicast(const wire::Bytes& payload, const sockaddr_in& to, uint32_t from) {
+    iovec part{const_cast<uint8_t*>(payload.data()), payload.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&to);
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(from);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    // A reply that cannot be sent (no route back) is like one lost on the wire.
+    ::sendmsg(udp_, &message, MSG_DONTWAIT);
 }
 
 void InterfaceLink::broadcast(const wire::Bytes& payload, uint16_t toPort) {

@@ -4,12 +4,17 @@
 // broadcasts with source address 0.0.0.0, built as raw frames. A camera's reply must reach a
 // workstation in any subnet, with or without routes: 0.0.0.0 is the one source address that the
 // workstation's reverse-path filter lets through from a foreign subnet (DHCP relies on the same).
+// A request sent to a camera's own address (perhaps through routers) is answered by unicast to its
+// sender instead, from the camera's address: a broadcast would stop at the first router.
 // Linux only; needs CAP_NET_RAW. Not thread-safe: the simulator's thread uses it.
 
 #include "camera/Wire.h"
 
 #include <QString>
 #include <cstdint>
+#include <netinet/in.h>
+#include <sys/types.h>
+#include <vector>
 
 namespace lumen::sim {
 
@@ -23,8 +28,13 @@ public:
 
     // The UDP socket requests arrive on (bound to the port of this interface only).
     int receiveSocket() const { return udp_; }
+    // Takes one waiting datagram into `buffer`: its size (-1 when none is waiting), its sender, and
+    // the address it was sent to when that is one of the interface's own (0 for a broadcast).
+    ssize_t receive(std::vector<uint8_t>& buffer, sockaddr_in& from, uint32_t& sentTo);
     // Sends one reply to the requester's port by limited broadcast.
     void broadcast(const camera::wire::Bytes& payload, uint16_t toPort);
+    // Sends one reply to the requester by unicast, from the address `from` (host order).
+    void unicast(const camera::wire::Bytes& payload, const sockaddr_in& to, uint32_t from);
 
     const QString& interfaceName() const { return name_; }
     int interfaceIndex() const { return index_; }

@@ -14,13 +14,13 @@ using nlohmann::json;
 namespace wire = camera::wire;
 using Keys = std::vector<std::string>;
 
-// The keys each object may have (TESTING.md §1, plus lockout_ms and not_taken). A misspelt key is an error
-// rather than a default silently in force.
+// The keys each object may have (TESTING.md §1, plus lockout_ms, not_taken and behind_router). A misspelt key
+// is an error rather than a default silently in force.
 const Keys ScenarioKeys = {"cameras", "hosts"};
-const Keys CameraKeys = {"mac",           "ip",         "mask",        "gateway",   "model",
-                         "caption",       "flags",      "login_param", "wireless",  "admin",
-                         "items",         "answers",    "present",     "reboot_ms", "reply_delay_ms",
-                         "lockout_after", "lockout_ms", "not_taken"};
+const Keys CameraKeys = {"mac",           "ip",         "mask",        "gateway",      "model",
+                         "caption",       "flags",      "login_param", "wireless",     "admin",
+                         "items",         "answers",    "present",     "reboot_ms",    "reply_delay_ms",
+                         "lockout_after", "lockout_ms", "not_taken",   "behind_router"};
 const Keys AdminKeys = {"id", "password"};
 const Keys HostKeys = {"ip"};
 
@@ -254,6 +254,7 @@ CameraConfig readCamera(const json& c, const std::string& where) {
     readNotTaken(c, where, out);
     out.answers = flag(c, "answers", where, out.answers);
     out.present = flag(c, "present", where, out.present);
+    out.behindRouter = flag(c, "behind_router", where, out.behindRouter);
     out.rebootMs = integer(c, "reboot_ms", where, out.rebootMs, 0, 600000);
     readDelay(c, where, out);
     out.lockoutAfter = integer(c, "lockout_after", where, out.lockoutAfter, 0, 1000000);

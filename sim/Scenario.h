@@ -24,6 +24,10 @@ struct CameraConfig {
     std::set<int> notTaken;       // get-items whose writes the camera accepts and drops at its restart
     bool answers = true;
     bool present = true;
+    // Behind a router: only requests that name the camera's address reach it (a range search's probes
+    // and what follows them), never those the segment gets by broadcast (a search, address probes,
+    // requests by MAC alone).
+    bool behindRouter = false;
     int rebootMs = 0;
     int delayMinMs = 0, delayMaxMs = 0;
     int lockoutAfter = 5;

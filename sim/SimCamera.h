@@ -35,6 +35,11 @@ public:
     bool silent(Clock::time_point now) const { return !config_.present || now < rebootUntil_; }
     bool answersConfiguration() const { return config_.answers; }
     bool switchedOn() const { return config_.present; } // rebooting or not
+    // Whether a request reaches the camera at all: one behind a router gets only those that name its
+    // address (an address probe goes to the segment whatever address it asks about).
+    bool reachedBy(const camera::wire::Header& request) const {
+        return !config_.behindRouter || (request.ip != 0 && request.op != camera::wire::Op::AddressProbe);
+    }
     QString caption() const { return config_.caption; }
     bool occupies(uint32_t address, Clock::time_point now) const;
 

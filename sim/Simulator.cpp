@@ -39,6 +39,10 @@ struct Outgoing {
     uint64_t order;
     wire::Bytes data;
     sockaddr_in to;
+    // On an interface: a reply to a request sent to one of its addresses goes back by unicast, from
+    // `from`; any other by limited broadcast.
+    bool unicast = false;
+    uint32_t from = 0;
     bool operator>(const Outgoing& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
 
@@ -51,6 +55,12 @@ struct RequestKey {
     wire::Mac mac;
     auto operator<=>(const RequestKey&) const = default;
 };
+
+ssize_t receiveFrom(int fd, std::vector<uint8_t>& buffer, sockaddr_in& from) {
+    socklen_t fromSize = sizeof from;
+    return ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                      &fromSize);
+}
 
 } // namespace
 
@@ -94,8 +104,15 @@ struct Simulator::Impl {
         return nullptr;
     }
 
-    void queue(wire::Bytes data, const sockaddr_in& to, Clock::duration delay) {
-        outgoing.push({Clock::now() + delay, nextOrder++, std::move(data), to});
+    // The request being handled was sent to this address of the interface (0: a broadcast, or on
+    // loopback).
+    uint32_t requestSentTo = 0;
+
+    // `from`: the address that answers (a camera's own, which may have just changed), by default the
+    // one the request was sent to.
+    void queue(wire::Bytes data, const sockaddr_in& to, Clock::duration delay, uint32_t from = 0) {
+        outgoing.push({Clock::now() + delay, nextOrder++, std::move(data), to, requestSentTo != 0,
+                       from != 0 ? from : requestSentTo});
     }
 
     // False when the request was seen before.
@@ -119,15 +136,15 @@ struct Simulator::Impl {
     // Queues an unauthenticated reply only when it is no larger than three times its request, so that
     // nobody can use the cameras to amplify a flood aimed at someone else.
     void queueUnsealed(wire::Bytes data, std::size_t requestSize, const sockaddr_in& to,
-                       Clock::duration delay);
+                       Clock::duration delay, uint32_t from = 0);
     void run();
     void sendDue();
 };
 
 void Simulator::Impl::queueUnsealed(wire::Bytes data, std::size_t requestSize, const sockaddr_in& to,
-                                    Clock::duration delay) {
+                                    Clock::duration delay, uint32_t from) {
     if (data.size() <= 3 * requestSize)
-        queue(std::move(data), to, delay);
+        queue(std::move(data), to, delay, from);
 }
 
 void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from) {
@@ -143,9 +160,10 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
     const RequestKey key{from.sin_addr.s_addr, from.sin_port, m.header.requestId, m.header.mac};
     switch (m.header.op) {
     case wire::Op::Discover:
+        // A Discover naming an address (a range search's probe) is for the camera at that address only.
         for (const SimCamera& c : cameras)
-            if (!c.silent(now))
-                queueUnsealed(c.discoveryReply(m.header.requestId), raw.size(), from, c.replyDelay());
+            if (!c.silent(now) && c.reachedBy(m.header) && (m.header.ip == 0 || m.header.ip == c.ip()))
+                queueUnsealed(c.discoveryReply(m.header.requestId), raw.size(), from, c.replyDelay(), c.ip());
         return;
     case wire::Op::AddressProbe: {
         const auto address = m.u32(wire::Field::ProbeAddress);
@@ -154,8 +172,8 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
         if (remember(key))
             probes.push_back(camera::dottedIPv4(*address));
         for (const SimCamera& c : cameras)
-            if (c.occupies(*address, now)) {
-                queueUnsealed(c.probeReply(m.header.requestId), raw.size(), from, c.replyDelay());
+            if (c.occupies(*address, now) && c.reachedBy(m.header)) {
+                queueUnsealed(c.probeReply(m.header.requestId), raw.size(), from, c.replyDelay(), c.ip());
                 return;
             }
         for (uint32_t h : hosts)
@@ -165,7 +183,7 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
                 reply.header.flags = wire::FlagReply;
                 reply.header.ip = h;
                 if (auto encoded = wire::encode(reply))
-                    queueUnsealed(std::move(*encoded), raw.size(), from, {});
+                    queueUnsealed(std::move(*encoded), raw.size(), from, {}, h);
                 return;
             }
         return;
@@ -181,7 +199,7 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
     bool authenticated = false, answered = false;
     std::optional<QString> journalOp;
     for (SimCamera& c : cameras) {
-        if (!c.addressedBy(m.header))
+        if (!c.addressedBy(m.header) || !c.reachedBy(m.header))
             continue;
         if (c.silent(now) || !c.answersConfiguration()) {
             if (!journalOp)
@@ -201,10 +219,11 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
         if (!result.reply)
             continue;
         answered = true;
+        // From the camera's address now: set-item 24 moves it at once, and the reply comes from there.
         if (result.sealed)
-            queue(std::move(*result.reply), from, c.replyDelay());
+            queue(std::move(*result.reply), from, c.replyDelay(), c.ip());
         else
-            queueUnsealed(std::move(*result.reply), raw.size(), from, c.replyDelay());
+            queueUnsealed(std::move(*result.reply), raw.size(), from, c.replyDelay(), c.ip());
     }
     // A request no camera holds is journaled as what it asks for, when that can be read at all.
     if (!journalOp && m.header.op != wire::Op::Secure)
@@ -236,7 +255,9 @@ void Simulator::Impl::sendDue() {
     const auto now = Clock::now();
     while (!outgoing.empty() && outgoing.top().due <= now) {
         const Outgoing& o = outgoing.top();
-        if (link)
+        if (link && o.unicast)
+            link->unicast(o.data, o.to, o.from);
+        else if (link)
             link->broadcast(o.data, ntohs(o.to.sin_port));
         else
             ::sendto(fd, o.data.data(), o.data.size(), 0, reinterpret_cast<const sockaddr*>(&o.to),
@@ -267,12 +288,12 @@ void Simulator::Impl::run() {
             continue;
         for (;;) {
             sockaddr_in from{};
-            socklen_t fromSize = sizeof from;
-            const ssize_t size = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                            reinterpret_cast<sockaddr*>(&from), &fromSize);
+            uint32_t sentTo = 0;
+            const ssize_t size = link ? link->receive(buffer, from, sentTo) : receiveFrom(fd, buffer, from);
             if (size < 0)
                 break;
             std::lock_guard lock(mutex);
+            requestSentTo = sentTo;
             handleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(size)), from);
             if (addresses)
                 holdAddresses();

@@ -3,12 +3,26 @@
 // the device list) or one camera (RemoteIP/RemoteMAC), and every call blocks until it is done.
 // Properties are getter/setter pairs named like the operations they stand for.
 
+#include "camera/AddressRanges.h"
+#include "camera/FoundDevice.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumen::camera {
+
+// How far a search of address ranges has come.
+struct RangeProgress {
+    qint64 probed = 0; // addresses asked at least once
+    qint64 total = 0;  // addresses in the ranges
+    int found = 0;     // addresses that answered so far
+};
+// Called on the searching thread every 20 ms or so, and once at the end; returning false cancels
+// the search at once.
+using RangeProgressFn = std::function<bool(const RangeProgress&)>;
 
 class CameraAccess {
 public:
@@ -32,6 +46,18 @@ public:
     // What the user should know about the last search beyond its list ("" when nothing): no usable
     // network interface, or devices that answered but were not listed.
     virtual QString SearchNote() const { return {}; }
+
+    // Search by unicast: a Discover to every host address of the ranges, paced, retried only to the
+    // silent ones, returning once every address has answered or timed out, or when `progress` returns
+    // false. The devices that answered join the list of the last search, each once by MAC (a device
+    // the list already has keeps its entry). Throws CameraError when the search cannot run.
+    virtual void SearchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress);
+    // True when the current device was found only by a range search (see FoundDevice::foundByRange).
+    virtual bool DeviceFoundByRange() const { return false; }
+    // The list as values, and devices another instance found joining this one's list (each once by
+    // MAC, in their order after those already listed): how a window takes in what a worker found.
+    virtual std::vector<FoundDevice> Devices() const;
+    virtual void AddDevices(const std::vector<FoundDevice>& devices);
 
     // Addressing one camera.
     virtual void RemoteIP(const QString& ip) = 0;

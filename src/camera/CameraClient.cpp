@@ -95,7 +95,8 @@ void CameraClient::Search() {
     lastSearch_.notListed = static_cast<int>(unlisted_.size());
 }
 
-void CameraClient::noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs) {
+bool CameraClient::noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs,
+                                  bool byRange) {
     // Devices beyond the cap are counted, not kept; the count itself is bounded so that a flood of
     // invented MACs cannot grow it without limit.
     constexpr std::size_t UnlistedCounted = 65536;
@@ -103,17 +104,36 @@ void CameraClient::noteDiscovered(const wire::Message& reply, int interfaceIndex
     const bool known =
         std::any_of(devices_.begin(), devices_.end(), [&](const FoundDevice& d) { return d.mac == mac; });
     if (known || unlisted_.count(mac))
-        return;
+        return false;
     if (devices_.size() >= static_cast<std::size_t>(std::max(0, settings_.maxDevices))) {
         if (unlisted_.size() < UnlistedCounted)
             unlisted_.insert(mac);
-        return;
+        return false;
     }
     FoundDevice device = deviceFrom(reply);
     device.interfaceName = transport_->interfaceName(interfaceIndex);
-    memory_->routes.learn(mac, parseIPv4(device.ip).value_or(0), interfaceIndex);
+    device.foundByRange = byRange;
+    const uint32_t ip = parseIPv4(device.ip).value_or(0);
+    if (byRange)
+        memory_->routes.learnRouted(mac, ip);
+    else
+        memory_->routes.learn(mac, ip, interfaceIndex);
     devices_.push_back(std::move(device));
     lastSearch_.lastNewMs = elapsedMs;
+    return true;
+}
+
+bool CameraClient::DeviceFoundByRange() const {
+    return current() && current()->foundByRange;
+}
+
+void CameraClient::AddDevices(const std::vector<FoundDevice>& devices) {
+    for (const FoundDevice& d : devices) {
+        const bool known = std::any_of(devices_.begin(), devices_.end(),
+                                       [&](const FoundDevice& listed) { return listed.mac == d.mac; });
+        if (!known && devices_.size() < static_cast<std::size_t>(std::max(0, settings_.maxDevices)))
+            devices_.push_back(d);
+    }
 }
 
 int32_t CameraClient::DeviceCount() const {
@@ -256,12 +276,18 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
         return true;
     };
     // A camera known to answer on one interface is asked there only; the last try asks everywhere,
-    // in case it has been moved to another segment meanwhile.
+    // in case it has been moved to another segment meanwhile. A camera found by a range search is
+    // asked at its address, through the routers; a request by MAC alone can only go to the segments.
     const int known = memory_->routes.interfaceFor(sent.mac, sent.ip);
+    const bool routed = known == CameraRoutes::Routed && sent.ip != 0;
     int timeout = settings_.replyTimeoutMs;
     for (int attempt = 0; attempt < settings_.tries && !refusal; ++attempt, timeout *= 2) {
         const bool last = attempt + 1 == settings_.tries;
-        transport_->send(datagram, configPort_, last ? Transport::AllInterfaces : known);
+        if (routed)
+            transport_->sendTo(datagram, sent.ip, configPort_);
+        else
+            transport_->send(datagram, configPort_,
+                             last || known == CameraRoutes::Routed ? Transport::AllInterfaces : known);
         if (transport_->receive(QDeadlineTimer(timeout), accept))
             break;
     }
@@ -269,7 +295,8 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
         outcome.reply = refusal;
     if (outcome.reply) {
         noteDeviceInfo(*outcome.reply);
-        if (!isZeroMac(outcome.reply->header.mac))
+        // The interface a unicast reply came in on is the router's, not the camera's segment.
+        if (!isZeroMac(outcome.reply->header.mac) && !routed)
             memory_->routes.learn(outcome.reply->header.mac, outcome.reply->header.ip, answeredOn);
     }
     return outcome;

@@ -7,6 +7,7 @@
 #include "camera/CameraItems.h"
 #include "camera/ClientSettings.h"
 #include "camera/FailureText.h"
+#include "camera/FoundDevice.h"
 #include "camera/SessionStore.h"
 #include "camera/Transport.h"
 #include "camera/Wire.h"
@@ -19,16 +20,6 @@
 
 namespace lumen::camera {
 
-// One device as the last search found it.
-struct FoundDevice {
-    wire::Mac mac{};
-    QString ip, mask, gateway, model, caption, flags;
-    int16_t loginParam = 0;
-    auth::LoginInfo loginInfo{};
-    int32_t wireless = 0;
-    QString interfaceName; // the LAN interface it answered on ("" over a segment)
-};
-
 // How the last search went, for measurements.
 struct SearchStats {
     int found = 0;
@@ -36,6 +27,17 @@ struct SearchStats {
     qint64 totalMs = 0;   // when the search returned
     qint64 datagramsSent = 0;
     int notListed = 0; // devices that answered beyond the list's cap
+};
+
+// How the last search of address ranges went, for measurements.
+struct RangeSearchStats {
+    qint64 addresses = 0;     // host addresses in the ranges
+    qint64 answered = 0;      // of them, those that answered
+    qint64 unanswered = 0;    // those silent after every try
+    qint64 datagramsSent = 0; // probes, retries included
+    qint64 totalMs = 0;       // when the search returned
+    int found = 0;            // devices that joined the list
+    bool cancelled = false;
 };
 
 class CameraClient : public CameraAccess {
@@ -46,6 +48,7 @@ public:
                           std::shared_ptr<ClientMemory> memory = std::make_shared<ClientMemory>());
 
     const SearchStats& lastSearch() const { return lastSearch_; }
+    const RangeSearchStats& lastRangeSearch() const { return lastRangeSearch_; }
 
     void Search() override;
     int32_t DeviceCount() const override;
@@ -61,6 +64,10 @@ public:
     QString LoginInfo(int32_t loginParam) const override;
     QString DeviceInterface() const override;
     QString SearchNote() const override;
+    void SearchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress) override;
+    bool DeviceFoundByRange() const override;
+    std::vector<FoundDevice> Devices() const override { return devices_; }
+    void AddDevices(const std::vector<FoundDevice>& devices) override;
 
     void RemoteIP(const QString& ip) override;
     void RemoteMAC(const QString& mac) override;
@@ -131,7 +138,10 @@ private:
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;
     void noteDeviceInfo(const wire::Message& reply);
-    void noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs);
+    // A device that answered a search: listed unless it is already, or the list is full. True when it
+    // joined the list.
+    bool noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs,
+                        bool byRange = false);
     const FoundDevice* current() const;
 
     ClientSettings settings_;
@@ -143,6 +153,7 @@ private:
     std::vector<FoundDevice> devices_;
     std::set<wire::Mac> unlisted_; // devices beyond maxDevices, counted up to a bound
     SearchStats lastSearch_;
+    RangeSearchStats lastRangeSearch_;
     int32_t deviceIndex_ = 0;
 
     QString remoteIpText_;

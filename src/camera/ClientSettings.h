@@ -29,6 +29,13 @@ struct ClientSettings {
     int searchQuietMs = 400;
     int searchMaxMs = 1400;
 
+    // Search of address ranges (cameras behind routers): at most this many probes a second, so that
+    // a /16 does not flood a site; a probe unanswered after rangeReplyTimeoutMs is sent again, with
+    // twice the wait each time, until rangeTries have gone unanswered.
+    int rangeProbesPerSecond = 2000;
+    int rangeReplyTimeoutMs = 500;
+    int rangeTries = 2;
+
     // A search lists at most this many devices; it counts the others and says how many there were.
     int maxDevices = 1024;
 

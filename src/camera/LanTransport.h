@@ -19,6 +19,7 @@ public:
     ~LanTransport() override;
 
     void send(const wire::Bytes& datagram, quint16 port, int interfaceIndex) override;
+    void sendTo(const wire::Bytes& datagram, uint32_t address, quint16 port) override;
     bool receive(QDeadlineTimer deadline, const Accept& accept) override;
     QString interfaceName(int interfaceIndex) const override;
     bool hasInterfaces() const override { return !interfaces_.empty(); }

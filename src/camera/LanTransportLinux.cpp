@@ -56,15 +56,21 @@ void sendOut(int fd, const wire::Bytes& datagram, quint16 port, const LanInterfa
     ::sendmsg(fd, &message, MSG_DONTWAIT);
 }
 
-// The interface a datagram arrived on, from its IP_PKTINFO (0 when the system did not say).
-int arrivalInterface(msghdr& message) {
+struct Arrival {
+    int interfaceIndex = 0; // 0 when the system did not say
+    bool unicast = false;   // sent to this host's own address, not to a broadcast address
+};
+
+// Where a datagram arrived, from its IP_PKTINFO.
+Arrival arrivalOf(msghdr& message) {
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
             in_pktinfo info;
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            return info.ipi_ifindex;
+            const uint32_t to = ntohl(info.ipi_addr.s_addr);
+            return {info.ipi_ifindex, to != INADDR_BROADCAST && !IN_MULTICAST(to)};
         }
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -102,6 +108,19 @@ void LanTransport::send(const wire::Bytes& datagram, quint16 port, int interface
         }
 }
 
+// No interface is named: a unicast leaves by the route to the address, a router's interface or a
+// VPN's as well as a segment's.
+void LanTransport::sendTo(const wire::Bytes& datagram, uint32_t address, quint16 port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(address);
+    // A failed send (no route) is like a lost datagram: the probe times out.
+    ::sendto(sockets_->fd, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
+             sizeof to);
+    ++sent_;
+}
+
 bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
     for (;;) {
         sockaddr_in from{};
@@ -117,10 +136,13 @@ bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
         const ssize_t size = ::recvmsg(sockets_->fd, &message, MSG_DONTWAIT);
         if (size > 0 && static_cast<std::size_t>(size) <= wire::MaxDatagram) {
             const std::span<const uint8_t> raw(sockets_->buffer.data(), static_cast<std::size_t>(size));
-            const int arrivedOn = arrivalInterface(message);
-            const bool ours =
-                arrivedOn == 0 || std::any_of(interfaces_.begin(), interfaces_.end(),
-                                              [&](const auto& i) { return i.index == arrivedOn; });
+            const Arrival arrival = arrivalOf(message);
+            const int arrivedOn = arrival.interfaceIndex;
+            // A reply sent to this host's own address was meant for us whichever interface brought
+            // it; a broadcast only on the interfaces in use.
+            const bool ours = arrivedOn == 0 || arrival.unicast ||
+                              std::any_of(interfaces_.begin(), interfaces_.end(),
+                                          [&](const auto& i) { return i.index == arrivedOn; });
             if (auto decoded = wire::decode(raw); decoded && ours && accept(*decoded, raw, arrivedOn))
                 return true;
         }

@@ -67,6 +67,20 @@ void LanTransport::send(const wire::Bytes& datagram, quint16 port, int interface
         }
 }
 
+// Sent from the first interface's socket: the system routes a unicast whatever the socket is bound
+// to, and the reply comes back to that socket's address and port.
+void LanTransport::sendTo(const wire::Bytes& datagram, uint32_t address, quint16 port) {
+    if (sockets_->bound.empty())
+        return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(address);
+    ::sendto(sockets_->bound.front().socket, reinterpret_cast<const char*>(datagram.data()),
+             static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ++sent_;
+}
+
 bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
     for (;;) {
         bool any = false;

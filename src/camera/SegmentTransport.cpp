@@ -33,6 +33,11 @@ void SegmentTransport::send(const wire::Bytes& datagram, quint16, int) {
     ++sent_;
 }
 
+// The simulator stands for every address: the datagram's header names the one asked.
+void SegmentTransport::sendTo(const wire::Bytes& datagram, uint32_t, quint16 port) {
+    send(datagram, port, AllInterfaces);
+}
+
 bool SegmentTransport::drain(QDeadlineTimer deadline, const Accept& accept) {
     // The deadline is checked after each datagram: a flood must not hold the caller past it.
     while (socket_.hasPendingDatagrams()) {

@@ -14,6 +14,7 @@ public:
     explicit SegmentTransport(const ClientSettings& settings);
 
     void send(const wire::Bytes& datagram, quint16 port, int interfaceIndex) override;
+    void sendTo(const wire::Bytes& datagram, uint32_t address, quint16 port) override;
     bool receive(QDeadlineTimer deadline, const Accept& accept) override;
     QString interfaceName(int) const override { return {}; }
     bool hasInterfaces() const override { return true; }

@@ -26,9 +26,15 @@ public:
     // (`interfaceIndex`) or of every one.
     virtual void send(const wire::Bytes& datagram, quint16 port, int interfaceIndex) = 0;
 
+    // Sends a datagram to one address by unicast (a camera reached through routers): on a LAN by the
+    // system's routes, whatever interface they use; over a segment to the segment's endpoint, the
+    // datagram's header naming the address.
+    virtual void sendTo(const wire::Bytes& datagram, uint32_t address, quint16 port) = 0;
+
     // Hands every well-formed datagram that arrives, with the index of the interface it arrived on,
     // to `accept` until it returns true (then true) or the deadline passes (then false), however
-    // many datagrams keep arriving. Malformed datagrams are dropped unseen.
+    // many datagrams keep arriving. Malformed datagrams are dropped unseen, and so are broadcasts
+    // arriving on an interface the transport does not use (a unicast reply is ours on any interface).
     using Accept =
         std::function<bool(const wire::Message&, std::span<const uint8_t> raw, int interfaceIndex)>;
     virtual bool receive(QDeadlineTimer deadline, const Accept& accept) = 0;

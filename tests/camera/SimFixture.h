@@ -22,6 +22,7 @@ inline camera::ClientSettings quickSettings(quint16 port) {
     s.searchProbesMs = {0, 60, 180};
     s.searchQuietMs = 80;
     s.searchMaxMs = 400;
+    s.rangeReplyTimeoutMs = 150;
     return s;
 }
 

@@ -1,0 +1,21 @@
+#include "camera/CameraAccess.h"
+
+#include <stdexcept>
+
+namespace lumen::camera {
+
+// Only the network client finds devices by range and exchanges its list; an instance without them
+// (a test's fake) is never asked to, and says so if it is.
+void CameraAccess::SearchRanges(const std::vector<AddressRange>&, const RangeProgressFn&) {
+    throw std::logic_error("this camera access cannot search address ranges");
+}
+
+std::vector<FoundDevice> CameraAccess::Devices() const {
+    throw std::logic_error("this camera access cannot give its device list");
+}
+
+void CameraAccess::AddDevices(const std::vector<FoundDevice>&) {
+    throw std::logic_error("this camera access cannot take devices");
+}
+
+} // namespace lumen::camera

@@ -1,0 +1,24 @@
+#pragma once
+// One device as a search found it: what its discovery reply said, and how it was found.
+
+#include "camera/Auth.h"
+#include "camera/Wire.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace lumen::camera {
+
+struct FoundDevice {
+    wire::Mac mac{};
+    QString ip, mask, gateway, model, caption, flags;
+    int16_t loginParam = 0;
+    auth::LoginInfo loginInfo{};
+    int32_t wireless = 0;
+    QString interfaceName; // the LAN interface it answered on ("" over a segment)
+    // Found only by a search of address ranges, at its address (perhaps behind a router): requests
+    // that go by MAC alone (SetNetwork) need the camera's own segment and may not reach it.
+    bool foundByRange = false;
+};
+
+} // namespace lumen::camera
