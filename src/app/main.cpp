@@ -1,6 +1,7 @@
 // lumenstride: the setup wizard for KRV-612 Series cameras, and its command line.
 //   lumenstride [--interface NAME]... [--segment HOST:PORT]                the windows
-//   lumenstride list [--interface NAME]... [--json] [--segment HOST:PORT]  the cameras found, printed
+//   lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]
+//                                                                         the cameras found, printed
 //   lumenstride assign --from IP --mask M ... --password-file FILE          many cameras' addresses at once
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
 // another single endpoint standing for a segment) at HOST:PORT. This file only chooses between the
@@ -44,7 +45,8 @@ int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
     const auto settings = lumen::cli::cameraSettings(call, std::cerr);
     if (!settings)
         return lumen::cli::UsageExitCode;
-    return lumen::cli::runList(lumen::camera::clientFactory(*settings), call.json, std::cout, std::cerr);
+    const lumen::cli::ListRequest request{call.json, call.ranges, lumen::cli::stderrIsTerminal()};
+    return lumen::cli::runList(lumen::camera::clientFactory(*settings), request, std::cout, std::cerr);
 }
 
 int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {

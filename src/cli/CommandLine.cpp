@@ -14,7 +14,7 @@ namespace {
 
 const char* const Usage =
     "Usage: lumenstride [--interface NAME]... [--segment HOST:PORT]\n"
-    "       lumenstride list [--interface NAME]... [--json] [--segment HOST:PORT]\n"
+    "       lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]\n"
     "       lumenstride assign --from IP --mask M [--gateway G] [--dns1 D] [--dns2 D]\n"
     "                          --login ID --password-file FILE [--only-unassigned]\n"
     "                          [--interface NAME]... [--segment HOST:PORT] [--csv FILE]\n"
@@ -32,6 +32,8 @@ const char* const About =
     "        interface it answered on; an aligned table, or with --json one JSON array of objects\n"
     "        with the keys mac, ip, mask, gateway, model, assigned, interface. Needs no display.\n"
     "        Exits 0 once the search ran, even when it found nothing.\n"
+    "        --range CIDR (repeatable) also asks every address of a range by unicast, which finds\n"
+    "        cameras behind routers and on other VLANs; a progress line shows on a terminal.\n"
     "  assign  Give many cameras new addresses in one run: search, then give the listed cameras\n"
     "        (with --only-unassigned those at the factory address 192.168.0.20), in list order,\n"
     "        the addresses from --from up, skipping addresses that a listed camera holds or another\n"
@@ -59,6 +61,10 @@ struct Options {
                                        "repeat it for several. Not with --segment."),
                                     QStringLiteral("NAME")};
     QCommandLineOption json{QStringLiteral("json"), tr("list: print a JSON array instead of a table.")};
+    QCommandLineOption range{QStringLiteral("range"),
+                             tr("list: also search every address of this range by unicast, as an address "
+                                "and a prefix length (10.20.0.0/22), at most a /16; repeat it for several."),
+                             QStringLiteral("CIDR")};
     QCommandLineOption from{QStringLiteral("from"), tr("assign: the address the first camera gets."),
                             QStringLiteral("IP")};
     QCommandLineOption mask{QStringLiteral("mask"), tr("assign: the cameras' subnet mask."),
@@ -162,6 +168,15 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     call.json = parser.isSet(options.json);
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));
+    const QStringList ranges = parser.values(options.range);
+    if (!ranges.isEmpty() && !list)
+        throw ArgumentError(tr("--range belongs to the list command: lumenstride list --range 10.20.0.0/22. "
+                               "In the windows, use Search Addresses."));
+    QString rangeError;
+    const auto parsedRanges = camera::parseAddressRanges(ranges, &rangeError);
+    if (!parsedRanges)
+        throw ArgumentError(tr("--range: %1").arg(rangeError));
+    call.ranges = *parsedRanges;
     if (!assign)
         for (const QCommandLineOption& option : options.assignOnly())
             if (parser.isSet(option))
@@ -200,7 +215,8 @@ Invocation parseCommandLine(const QStringList& words, const QString& version, st
                             std::ostream& err) {
     const Options options;
     QCommandLineParser parser;
-    parser.addOptions({options.help, options.version, options.segment, options.lanInterface, options.json});
+    parser.addOptions(
+        {options.help, options.version, options.segment, options.lanInterface, options.json, options.range});
     parser.addOptions(options.assignOnly());
     if (!parser.parse(words))
         return usageError(parser.errorText(), err);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line, for all of its forms: the windows (no command), `list` and `assign`. Whatever
 // can be checked before a search is checked here, so a mistake ends the program at once with a
-// message and the usage: stray words, the segment, the interface names.
+// message and the usage: stray words, the segment, the interface names, the address ranges.
 //   const Invocation call = parseCommandLine(words, version, std::cout, std::cerr);
 //   if (call.command == Command::Exit)
 //       return call.exitCode;
@@ -10,6 +10,7 @@
 //   if (!settings)
 //       return UsageExitCode;
 
+#include "camera/AddressRanges.h"
 #include "camera/ClientSettings.h"
 #include "cli/AssignArguments.h"
 #include "cli/SegmentArgument.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 namespace lumen::cli {
 
@@ -28,9 +30,10 @@ struct Invocation {
     Command command = Command::Exit;
     int exitCode = 0;       // Command::Exit: 0 after --help or --version, UsageExitCode after an error
     QStringList interfaces; // --interface: the local network, out of these only
-    std::optional<SegmentArgument> segment; // --segment: a simulated segment instead
-    bool json = false;                      // list: a JSON array instead of a table
-    AssignArguments assign;                 // assign: checked, with the password read from its file
+    std::optional<SegmentArgument> segment;   // --segment: a simulated segment instead
+    bool json = false;                        // list: a JSON array instead of a table
+    std::vector<camera::AddressRange> ranges; // list --range: address ranges searched by unicast too
+    AssignArguments assign;                   // assign: checked, with the password read from its file
 };
 
 // words: the program's arguments, its name first. Help and the version go to out, errors (with the

@@ -5,7 +5,15 @@
 #include "cli/Text.h"
 #include "tasks/ListedCameras.h"
 
+#include <QLocale>
 #include <ostream>
+
+#ifdef _WIN32
+#include <io.h>
+#include <stdio.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace lumen::cli {
 
@@ -21,6 +29,35 @@ void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
 }
 
+// One line on a terminal, rewritten in place as the search goes on, and wiped when it ends.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::ostream& err) : err_(err) {}
+    void show(const camera::RangeProgress& p) {
+        const QLocale c = QLocale(QLocale::English, QLocale::UnitedStates);
+        write(tr("lumenstride: searching the ranges: %1 of %2 addresses asked, %3 found")
+                  .arg(c.toString(p.probed), c.toString(p.total))
+                  .arg(p.found));
+    }
+    void clear() { write({}); }
+
+private:
+    void write(const QString& text) {
+        const std::string line = text.toStdString();
+        if (line == shown_)
+            return;
+        shown_ = line;
+        err_ << '\r' << line;
+        if (line.size() < width_)
+            err_ << std::string(width_ - line.size(), ' ') << '\r' << line;
+        width_ = line.size();
+        err_.flush();
+    }
+    std::ostream& err_;
+    std::string shown_;
+    std::size_t width_ = 0;
+};
+
 } // namespace
 
 std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam) {
@@ -35,19 +72,41 @@ std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam) {
     return devices;
 }
 
-int runList(const camera::CameraAccessFactory& cameras, bool json, std::ostream& out, std::ostream& err) {
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+int runList(const camera::CameraAccessFactory& cameras, const ListRequest& request, std::ostream& out,
+            std::ostream& err) {
+    const bool json = request.json;
     std::vector<ListedDevice> devices;
     QString note;
+    ProgressLine line(err);
     try {
         const std::unique_ptr<camera::CameraAccess> cam = cameras();
         cam->Search();
+        if (!request.ranges.empty()) {
+            cam->SearchRanges(request.ranges, [&](const camera::RangeProgress& p) {
+                if (request.progress)
+                    line.show(p);
+                return true;
+            });
+            if (request.progress)
+                line.clear();
+        }
         devices = listedDevices(*cam);
         note = cam->SearchNote();
     } catch (const camera::CameraError& error) {
+        line.clear();
         printMessage(error.description(), err);
         return SearchFailedExitCode;
     } catch (const std::exception& error) {
         // Not a camera's failure but the machine's (no socket, no crypto library): say so as it is.
+        line.clear();
         printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
         return SearchFailedExitCode;
     }
@@ -59,9 +118,14 @@ int runList(const camera::CameraAccessFactory& cameras, bool json, std::ostream&
     out.flush();
     if (!note.isEmpty())
         printMessage(note, err);
-    else if (devices.empty() && !json)
+    else if (devices.empty() && !json && request.ranges.empty())
         printMessage(tr("No camera answered the search. Check that the cameras are switched on and "
                         "connected to this network."),
+                     err);
+    else if (devices.empty() && !json)
+        printMessage(tr("No camera answered the search or at the addresses of the ranges. Check that the "
+                        "cameras are switched on, that the ranges hold their addresses, and that this "
+                        "computer has a route to those networks."),
                      err);
     return 0;
 }

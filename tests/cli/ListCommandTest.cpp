@@ -28,10 +28,10 @@ struct Printed {
     std::string out, err;
 };
 
-Printed listWith(const camera::CameraAccessFactory& cameras, bool json) {
+Printed listWith(const camera::CameraAccessFactory& cameras, const cli::ListRequest& request) {
     std::ostringstream out, err;
     Printed printed;
-    printed.exitCode = cli::runList(cameras, json, out, err);
+    printed.exitCode = cli::runList(cameras, request, out, err);
     printed.out = out.str();
     printed.err = err.str();
     return printed;
@@ -39,7 +39,12 @@ Printed listWith(const camera::CameraAccessFactory& cameras, bool json) {
 
 Printed listSimulated(bool json) {
     simtest::SimSegment segment(kSegment);
-    return listWith([&segment] { return segment.client(); }, json);
+    return listWith([&segment] { return segment.client(); }, cli::ListRequest{json, {}, false});
+}
+
+std::vector<camera::AddressRange> ranges(const QStringList& texts) {
+    QString error;
+    return camera::parseAddressRanges(texts, &error).value();
 }
 
 } // namespace
@@ -139,7 +144,7 @@ TEST(ListCommand, NotesAndFailuresGoToStandardErrorWithTheExitStatus) {
         segment.cameras = row.cameras;
         segment.note = row.note;
         segment.failing = row.failing;
-        const Printed printed = listWith(segment.factory(), row.json);
+        const Printed printed = listWith(segment.factory(), cli::ListRequest{row.json, {}, false});
         EXPECT_EQ(printed.exitCode, row.exitCode);
         EXPECT_EQ(printed.out, row.out);
         EXPECT_EQ(printed.err, row.err);
@@ -151,9 +156,41 @@ TEST(ListCommand, AClientThatCannotStartIsReportedAsTheMachinesProblem) {
         []() -> std::unique_ptr<camera::CameraAccess> {
             throw std::runtime_error("cannot open a UDP socket: Permission denied");
         },
-        false);
+        cli::ListRequest{});
     EXPECT_EQ(printed.exitCode, cli::SearchFailedExitCode);
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(printed.err,
               "lumenstride: The search could not run: cannot open a UDP socket: Permission denied\n");
+}
+
+// Over a simulated segment the search finds every camera already; the ranges find them again at
+// their addresses, and the list still has each once. The progress line is for terminals only.
+TEST(ListCommand, RangesJoinTheSearchEachCameraOnceWithAProgressLineWhenAsked) {
+    simtest::SimSegment segment(kSegment);
+    const auto factory = [&segment] { return segment.client(); };
+    const auto both = ranges({"10.1.2.0/24", "192.168.0.16/28", "192.168.0.50"});
+
+    const Printed quiet = listWith(factory, cli::ListRequest{true, both, false});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(json::parse(quiet.out).size(), 3u) << quiet.out;
+
+    const Printed shown = listWith(factory, cli::ListRequest{true, both, true});
+    EXPECT_EQ(json::parse(shown.out).size(), 3u) << shown.out;
+    const std::string last = "\rlumenstride: searching the ranges: 269 of 269 addresses asked, 3 found";
+    EXPECT_EQ(shown.err.rfind('\r'), shown.err.size() - 1) << "the line is wiped at the end";
+    EXPECT_NE(shown.err.find(last), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+}
+
+TEST(ListCommand, ARangeWithoutCamerasSaysWhatToCheck) {
+    simtest::SimSegment segment(json::parse(R"({"cameras": []})"));
+    const Printed printed = listWith([&segment] { return segment.client(); },
+                                     cli::ListRequest{false, ranges({"10.9.9.0/29"}), false});
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_EQ(printed.out, "MAC  IP  MASK  GATEWAY  MODEL  ASSIGNED  INTERFACE\n");
+    EXPECT_EQ(printed.err,
+              "lumenstride: No camera answered the search or at the addresses of the ranges. Check "
+              "that the cameras are switched on, that the ranges hold their addresses, and that "
+              "this computer has a route to those networks.\n");
 }

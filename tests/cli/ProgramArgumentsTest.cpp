@@ -133,15 +133,29 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          {"list", "--segment"},
          2,
          "^lumenstride: Missing value after '--segment'\\."},
+        // Address ranges: list only, CIDR, at most a /16.
+        {"range wider than a /16",
+         {"list", "--range", "10.20.0.0/22", "--range", "10.20.0.0/15", "--segment", segment},
+         2,
+         "^lumenstride: --range: The range 10\\.20\\.0\\.0/15 holds 131,072 addresses, more than a /16"},
+        {"range that is no range",
+         {"list", "--range", "10.20.0/22", "--segment", segment},
+         2,
+         "^lumenstride: --range: \"10\\.20\\.0/22\" is not an address range"},
+        {"range without list",
+         {"--range", "10.20.0.0/22", "--segment", segment},
+         2,
+         "^lumenstride: --range belongs to the list command"},
         // Help and version print and end, with no display.
         {"help",
          {"--help"},
          0,
          "^$",
          "^Usage: lumenstride \\[--interface NAME\\]\\.\\.\\. \\[--segment HOST:PORT\\]\n"
-         "       lumenstride list \\[--interface NAME\\]\\.\\.\\. \\[--json\\] \\[--segment HOST:PORT\\]\n"
+         "       lumenstride list \\[--interface NAME\\]\\.\\.\\. \\[--range CIDR\\]\\.\\.\\. \\[--json\\] "
+         "\\[--segment HOST:PORT\\]\n"
          "(.|\n)*  list  Search once(.|\n)*keys mac, ip, mask, gateway, model, assigned, interface"
-         "(.|\n)*--segment <HOST:PORT>(.|\n)*--interface <NAME>(.|\n)*--json"},
+         "(.|\n)*--segment <HOST:PORT>(.|\n)*--interface <NAME>(.|\n)*--json(.|\n)*--range <CIDR>"},
         {"version", {"--version"}, 0, "^$", "^\\d+\\.\\d+\\.\\d+\n$"},
     };
     for (const Case& row : cases) {
