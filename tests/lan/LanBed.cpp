@@ -31,7 +31,8 @@ bool runTestbed(const QStringList& arguments, QString* output) {
 
 } // namespace
 
-LanBed::LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHost) {
+LanBed::LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHost,
+               const std::vector<RoutedSubnet>& routed) {
     if (!dir_.isValid()) {
         why_ = QStringLiteral("no temporary folder for the test bed");
         return;
@@ -40,8 +41,7 @@ LanBed::LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHo
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const QString file = dir_.filePath(QStringLiteral("segment%1.json").arg(i));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(QByteArray::fromStdString(segments[i].dump())) < 0) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(segments[i].dump())) < 0) {
             why_ = QStringLiteral("cannot write ") + file;
             return;
         }
@@ -49,6 +49,16 @@ LanBed::LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHo
     }
     if (!tcpHost.isEmpty())
         arguments << QStringLiteral("--tcp-host") << tcpHost;
+    for (std::size_t j = 0; j < routed.size(); ++j) {
+        const QString file = dir_.filePath(QStringLiteral("routed%1.json").arg(j));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(QByteArray::fromStdString(routed[j].scenario.dump())) < 0) {
+            why_ = QStringLiteral("cannot write ") + file;
+            return;
+        }
+        arguments << QStringLiteral("--routed") << routed[j].gateway << file;
+    }
     QString output;
     if (!runTestbed(arguments, &output)) {
         why_ = QStringLiteral("the LAN test bed could not be built: ") + output;

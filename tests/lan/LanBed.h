@@ -15,16 +15,24 @@ namespace lumen::lantest {
 
 class LanBed {
 public:
+    // A camera subnet behind the bed's router: the router's address there ("192.168.0.1/24") and
+    // the cameras' scenario.
+    struct RoutedSubnet {
+        QString gateway;
+        nlohmann::json scenario;
+    };
+
     // One simulator scenario per segment; `tcpHost` ("IP/PREFIX") adds an ordinary host on segment 0
-    // with a TCP listener on port 8481.
-    explicit LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHost = {});
+    // with a TCP listener on port 8481; `routed` adds a router on segment 0 with these subnets behind it.
+    explicit LanBed(const std::vector<nlohmann::json>& segments, const QString& tcpHost = {},
+                    const std::vector<RoutedSubnet>& routed = {});
     ~LanBed();
     LanBed(const LanBed&) = delete;
     LanBed& operator=(const LanBed&) = delete;
 
     bool ready() const { return ready_; }
     const QString& why() const { return why_; }
-    // A value of bed.env: WORKSTATION_NS, SWITCH_NS, INTERFACE_0, JOURNAL_1...
+    // A value of bed.env: WORKSTATION_NS, SWITCH_NS, INTERFACE_0, JOURNAL_1, ROUTED_JOURNAL_0...
     QString value(const QString& key) const { return env_.value(key); }
 
 private:

@@ -1,0 +1,236 @@
+// Cameras behind a router, found by searching address ranges: one bed for every test of this file
+// (they run in one process, ctest test lan_range): the workstation's own segment with two cameras,
+// and a router on it with three camera subnets behind, to which the workstation has routes and no
+// broadcast reaches.
+
+#include "LanBed.h"
+#include "camera/Addresses.h"
+#include "camera/CameraClient.h"
+#include "camera/CameraItems.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace lumen;
+using lantest::EnterNamespace;
+using lantest::LanBed;
+using nlohmann::json;
+
+namespace {
+
+// The workstation is 10.77.0.1/24 on its own segment, the router 10.77.0.254 there.
+const json LocalSegment = json::parse(R"({"cameras": [
+    {"mac": "00:05:5D:00:00:01", "ip": "10.77.0.30", "gateway": "10.77.0.254"},
+    {"mac": "00:05:5D:00:00:02", "ip": "172.16.5.5", "mask": "255.255.0.0", "gateway": "172.16.0.1"}]})");
+// Behind the router: a factory-fresh camera and another in 192.168.0.0/24, two in 10.20.1.0/24 (one
+// wireless), one in 10.21.4.0/24. The upper half of 10.20.1.0/24 holds none.
+const std::vector<LanBed::RoutedSubnet> Routed = {
+    {"192.168.0.1/24", json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:10:01", "ip": "192.168.0.20"},
+        {"mac": "00:05:5D:00:10:02", "ip": "192.168.0.21"}]})")},
+    {"10.20.1.1/24", json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:20:01", "ip": "10.20.1.30", "gateway": "10.20.1.1"},
+        {"mac": "00:05:5D:00:20:02", "ip": "10.20.1.31", "gateway": "10.20.1.1", "wireless": 1}]})")},
+    {"10.21.4.1/24", json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:30:01", "ip": "10.21.4.9", "gateway": "10.21.4.1"}]})")},
+};
+
+camera::ClientSettings lanSettings() {
+    auto s = camera::ClientSettings::lan();
+    s.replyTimeoutMs = 150;
+    s.searchProbesMs = {0, 150, 450};
+    s.searchQuietMs = 300;
+    s.searchMaxMs = 2000;
+    return s;
+}
+
+std::vector<camera::AddressRange> ranges(const QStringList& texts) {
+    QString error;
+    return camera::parseAddressRanges(texts, &error).value();
+}
+
+struct Listed {
+    int exitCode = -1;
+    std::vector<QString> macs; // in the order listed
+    QString err;
+};
+
+// `lumenstride list --json ARGS` in the calling thread's namespace.
+Listed list(const QStringList& arguments) {
+    QProcess program;
+    program.start(QStringLiteral(LUMENSTRIDE_PATH),
+                  QStringList{QStringLiteral("list"), QStringLiteral("--json")} + arguments);
+    EXPECT_TRUE(program.waitForFinished(60000));
+    Listed out;
+    out.exitCode = program.exitCode();
+    out.err = QString::fromUtf8(program.readAllStandardError());
+    for (const auto& c : QJsonDocument::fromJson(program.readAllStandardOutput()).array())
+        out.macs.push_back(c.toObject().value(QStringLiteral("mac")).toString());
+    return out;
+}
+
+std::vector<QString> sorted(std::vector<QString> macs) {
+    std::sort(macs.begin(), macs.end());
+    return macs;
+}
+
+// The operations camsim journaled for one camera, waiting (the journal file is rewritten every
+// 100 ms) until there are at least `atLeast`.
+std::vector<std::string> journaledOps(const QString& journalFile, const std::string& mac,
+                                      std::size_t atLeast) {
+    std::vector<std::string> ops;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        ops.clear();
+        QFile file(journalFile);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty()) {
+                    const json entry = json::parse(line.toStdString());
+                    if (entry.value("mac", "") == mac)
+                        ops.push_back(entry.value("op", ""));
+                }
+        if (ops.size() >= atLeast)
+            break;
+        QThread::msleep(50);
+    } while (waited.elapsed() < 5000);
+    return ops;
+}
+
+// The position of a camera in a client's list, -1 when it is not there.
+int indexOf(camera::CameraClient& cam, const QString& colonMac) {
+    for (int i = 0; i < cam.DeviceCount(); ++i) {
+        cam.DeviceIndex(i);
+        if (camera::colonMac(*camera::parseMac(cam.DeviceMAC())) == colonMac)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class LanRangeSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bed = std::make_unique<LanBed>(std::vector<json>{LocalSegment}, QString(), Routed);
+    }
+    static void TearDownTestSuite() { bed.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(bed->ready()) << bed->why().toStdString();
+        workstation = std::make_unique<EnterNamespace>(bed->value("WORKSTATION_NS"));
+    }
+    void TearDown() override { workstation.reset(); }
+
+    static std::unique_ptr<LanBed> bed;
+    std::unique_ptr<EnterNamespace> workstation;
+};
+
+std::unique_ptr<LanBed> LanRangeSearch::bed;
+
+TEST_F(LanRangeSearch, FindsEveryRoutedCameraOnceAndTheLocalOnesNotTwice) {
+    // Broadcasts stop at the router: the search alone finds the local segment only.
+    EXPECT_EQ(sorted(list({}).macs), (std::vector<QString>{"00:05:5D:00:00:01", "00:05:5D:00:00:02"}));
+
+    // The local subnet is a range too: its camera answers both ways and is listed once.
+    const Listed all = list({"--range", "192.168.0.0/24", "--range", "10.20.1.0/24", "--range",
+                             "10.21.4.0/24", "--range", "10.77.0.0/24"});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.err, "") << "no progress line when stderr is not a terminal";
+    EXPECT_EQ(sorted(all.macs),
+              (std::vector<QString>{"00:05:5D:00:00:01", "00:05:5D:00:00:02", "00:05:5D:00:10:01",
+                                    "00:05:5D:00:10:02", "00:05:5D:00:20:01", "00:05:5D:00:20:02",
+                                    "00:05:5D:00:30:01"}));
+}
+
+TEST_F(LanRangeSearch, ARangeWithoutCamerasEndsEmptyAndAFifteenIsRefused) {
+    // Routed but empty, and not routed at all (the probes cannot leave: they are lost, not an error).
+    for (const char* range : {"10.20.1.128/26", "10.99.0.0/28"}) {
+        camera::CameraClient cam(lanSettings());
+        cam.SearchRanges(ranges({range}), {});
+        EXPECT_EQ(cam.DeviceCount(), 0) << range;
+        EXPECT_EQ(cam.lastRangeSearch().unanswered, cam.lastRangeSearch().addresses) << range;
+    }
+    const Listed refused = list({"--range", "10.20.0.0/15"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("more than a /16")) << refused.err.toStdString();
+}
+
+TEST_F(LanRangeSearch, CancelStopsTheProbes) {
+    auto settings = lanSettings();
+    settings.rangeProbesPerSecond = 500; // the /20 would take eight seconds
+    camera::CameraClient cam(settings);
+    qint64 probedWhenCancelled = -1;
+    int reports = 0;
+    cam.SearchRanges(ranges({"10.20.0.0/20"}), [&](const camera::RangeProgress& p) {
+        if (++reports < 3)
+            return true;
+        probedWhenCancelled = p.probed;
+        return false;
+    });
+    EXPECT_TRUE(cam.lastRangeSearch().cancelled);
+    EXPECT_GT(probedWhenCancelled, 0);
+    EXPECT_EQ(cam.lastRangeSearch().datagramsSent, probedWhenCancelled) << "nothing sent after the cancel";
+    EXPECT_LT(probedWhenCancelled, 4094);
+}
+
+// The wizard's steps for a wired camera, through the camera layer as the windows make them: the list
+// (a search, then the range search joining it), the account page's login, the reads of the wizard
+// start, the writes of the confirmation page (the address moving within the routed subnet) and the
+// restart; then the camera is found by range at its new address. No request went to the segments.
+TEST_F(LanRangeSearch, AFactoryFreshCameraBehindTheRouterIsConfiguredEndToEnd) {
+    camera::CameraClient cam(lanSettings());
+    cam.Search();
+    cam.SearchRanges(ranges({"192.168.0.16/28"}), {});
+    const int found = indexOf(cam, "00:05:5D:00:10:01");
+    ASSERT_GE(found, 0) << "not found by range";
+    cam.DeviceIndex(found);
+    ASSERT_EQ(cam.DeviceIP(), "192.168.0.20");
+    EXPECT_TRUE(cam.DeviceFoundByRange());
+
+    cam.RemoteMAC(cam.DeviceMAC());
+    cam.RemoteIP(cam.DeviceIP());
+    cam.RemotePort(camera::items::WebPort);
+    cam.UseLoginInfo(0, cam.LoginInfo(cam.DeviceLoginParam()));
+    EXPECT_EQ(cam.GetItem(camera::items::GetIPAssignment), "0");
+    ASSERT_EQ(cam.CheckLogin("admin", "admin"), -1) << "login through the router";
+    cam.ChangeAccount("admin", "Behind-The-Router-7");
+
+    std::vector<std::string> expected = {"GetItem 30", "CheckLogin admin", "ChangeAccount admin"};
+    for (int32_t item : camera::items::WiredWriteOrder) {
+        const QString value = item == camera::items::SetIPAddress    ? QStringLiteral("192.168.0.77")
+                              : item == camera::items::SetSubnetMask ? QStringLiteral("255.255.255.0")
+                              : item == camera::items::SetGateway    ? QStringLiteral("192.168.0.1")
+                              : item == camera::items::SetRestart    ? QString()
+                                                                     : QStringLiteral("0");
+        cam.SetItem(item, value, static_cast<int32_t>(value.size()));
+        if (item == camera::items::SetIPAddress) // it answers at the new address at once
+            cam.RemoteIP(value);
+        expected.push_back("SetItem " + std::to_string(item) + " " + value.toStdString());
+    }
+    EXPECT_EQ(journaledOps(bed->value("ROUTED_JOURNAL_0"), "00:05:5D:00:10:01", expected.size()), expected);
+    EXPECT_TRUE(journaledOps(bed->value("JOURNAL_0"), "00:05:5D:00:10:01", 0).empty());
+
+    // Back after its restart, at the new address, with the new account.
+    camera::CameraClient later(lanSettings());
+    QElapsedTimer waited;
+    waited.start();
+    int back = -1;
+    while (back < 0 && waited.elapsed() < 10000) {
+        later.SearchRanges(ranges({"192.168.0.64/28"}), {});
+        back = indexOf(later, "00:05:5D:00:10:01");
+    }
+    ASSERT_GE(back, 0) << "not found at 192.168.0.77 after the restart";
+    later.DeviceIndex(back);
+    EXPECT_EQ(later.DeviceIP(), "192.168.0.77");
+    later.RemoteMAC(later.DeviceMAC());
+    later.RemoteIP(later.DeviceIP());
+    EXPECT_EQ(later.CheckLogin("admin", "Behind-The-Router-7"), -1);
+}
