@@ -2,6 +2,7 @@
 
 #include "app/FormatMAC.h"
 #include "app/FrmAssignAddresses.h"
+#include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
 #include "app/SearchStatus.h"
 #include "app/Text.h"
@@ -30,16 +31,24 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     const int spacing = 14;
     CmdWizard = new forms::CommandButton(QStringLiteral("CmdWizard"), tr("Wizard"), this);
     CmdReSearch = new forms::CommandButton(QStringLiteral("CmdReSearch"), tr("Search"), this);
+    CmdSearchAddresses =
+        new forms::CommandButton(QStringLiteral("CmdSearchAddresses"), tr("Search Addresses…"), this);
     CmdLink = new forms::CommandButton(QStringLiteral("CmdLink"), tr("Link"), this);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
     CmdAbout = new forms::CommandButton(QStringLiteral("CmdAbout"), tr("About"), this);
     // Select a camera, press Enter: the wizard starts for it.
     setDefaultButton(CmdWizard);
-    const std::array<forms::CommandButton*, 5> buttons = {CmdWizard, CmdReSearch, CmdLink, CmdExit, CmdAbout};
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->setGeometry(content.left(),
-                                content.top() + static_cast<int>(i) * (buttonHeight + spacing), buttonWidth,
-                                buttonHeight);
+    const std::array<forms::CommandButton*, 6> buttons = {CmdWizard, CmdReSearch, CmdSearchAddresses,
+                                                          CmdLink,   CmdExit,     CmdAbout};
+    // The column's top holds these six; two more sit at its bottom (below). The six close up when the
+    // column is too short for the full spacing.
+    const int assignTop = height() - forms::look::Margin - 2 * buttonHeight - spacing;
+    const int count = static_cast<int>(buttons.size());
+    const int pitch = std::min(buttonHeight + spacing, (assignTop - content.top()) / count);
+    const int topHeight = std::min(buttonHeight, pitch - 6);
+    for (int i = 0; i < count; ++i)
+        buttons[static_cast<std::size_t>(i)]->setGeometry(content.left(), content.top() + i * pitch,
+                                                          buttonWidth, topHeight);
 
     List = new forms::ListBox(QStringLiteral("List"), this);
     const int listLeft = content.left() + buttonWidth + forms::look::Margin;
@@ -63,7 +72,8 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     CmdAssignAddresses =
         new forms::CommandButton(QStringLiteral("CmdAssignAddresses"), tr("Assign Addresses…"), this);
     CmdSaveList = new forms::CommandButton(QStringLiteral("CmdSaveList"), tr("Save List…"), this);
-    CmdSaveList->setGeometry(content.left(), height() - forms::look::Margin - buttonHeight, buttonWidth, buttonHeight);
+    CmdSaveList->setGeometry(content.left(), height() - forms::look::Margin - buttonHeight, buttonWidth,
+                             buttonHeight);
     CmdAssignAddresses->setGeometry(content.left(), CmdSaveList->y() - spacing - buttonHeight, buttonWidth,
                                     buttonHeight);
     setTabOrder(List, CmdAssignAddresses);
@@ -73,6 +83,7 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
 
     CmdWizard->onClick([this] { CmdWizard_Click(); });
     CmdReSearch->onClick([this] { CmdReSearch_Click(); });
+    CmdSearchAddresses->onClick([this] { CmdSearchAddresses_Click(); });
     CmdLink->onClick([this] { CmdLink_Click(); });
     CmdExit->onClick([this] { CmdExit_Click(); });
     CmdAbout->onClick([this] { CmdAbout_Click(); });
@@ -98,6 +109,19 @@ void FrmMain::Search() {
     List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
                           "network, then click Search."));
     cam->Search();
+    fillList();
+    showSearchNote(state_.CamCount > 0);
+}
+
+int FrmMain::joinDevices(const std::vector<camera::FoundDevice>& devices) {
+    const int before = state_.CamCount;
+    cam->AddDevices(devices);
+    fillList();
+    return state_.CamCount - before;
+}
+
+void FrmMain::fillList() {
+    List->Clear();
     const int32_t found = cam->DeviceCount();
     int row = 0;
     for (int32_t j = 0; j < found; ++j) {
@@ -120,14 +144,14 @@ void FrmMain::Search() {
     }
     state_.CamCount = static_cast<int16_t>(std::min(row, 32767));
     showSearchStatus();
-    showSearchNote(row > 0);
 }
 
 void FrmMain::showSearchStatus() {
     QStringList addresses;
     for (int row = 0; row < List->RowCount(); ++row)
         addresses << TrimSpaces(List->CellText(row, 1));
-    const auto subnets = services().subnets ? services().subnets->subnets() : std::vector<forms::LocalSubnets::Subnet>{};
+    const auto subnets =
+        services().subnets ? services().subnets->subnets() : std::vector<forms::LocalSubnets::Subnet>{};
     LblStatus->setText(searchStatusText(addresses, subnets));
 }
 
@@ -155,6 +179,7 @@ void FrmMain::SelectCamera(bool openWebPage) {
         state_.SelCamFlags = cam->DeviceFlags();
         state_.SelCamSubnetMask = cam->DeviceSubnetMask();
         state_.SelCamGateway = cam->DeviceGateway();
+        state_.SelCamFoundByRange = cam->DeviceFoundByRange() ? -1 : 0;
         cam->StateFlagA(0);
         cam->StateFlagB(0);
         if (openWebPage)
@@ -189,6 +214,10 @@ void FrmMain::CmdLink_Click() {
     SelectCamera(true);
 }
 
+void FrmMain::CmdSearchAddresses_Click() {
+    app().show(QString::fromLatin1(FrmSearchAddresses::Name));
+}
+
 void FrmMain::CmdExit_Click() {
     app().end();
 }
@@ -200,11 +229,12 @@ void FrmMain::CmdAssignAddresses_Click() {
 }
 
 void FrmMain::CmdSaveList_Click() {
-    const QString path = services().files->saveFileName(tr("Save the camera list"), QStringLiteral("cameras.csv"),
-                                                        tr("CSV files (*.csv)"));
+    const QString path = services().files->saveFileName(
+        tr("Save the camera list"), QStringLiteral("cameras.csv"), tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam))); !failed.isEmpty())
+    if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam)));
+        !failed.isEmpty())
         MsgBox(failed, forms::msgbox::Critical, state_.MsgTitle);
 }
 

@@ -35,6 +35,7 @@ public:
     forms::ListBox* List;
     forms::CommandButton* CmdWizard;
     forms::CommandButton* CmdReSearch;
+    forms::CommandButton* CmdSearchAddresses;
     forms::CommandButton* CmdLink;
     forms::CommandButton* CmdExit;
     forms::CommandButton* CmdAbout;
@@ -44,8 +45,14 @@ public:
     // Under the list: what the last search found.
     forms::Label* LblStatus;
 
+    // Devices another search found (the address-range search) join the list, each once by MAC; the
+    // list is filled afresh. Returns how many rows it gained.
+    int joinDevices(const std::vector<camera::FoundDevice>& devices);
+
 private:
     void Search();
+    // Fills the list from cam's devices, the supported series only.
+    void fillList();
     void showSearchNote(bool listed);
     void showSearchStatus();
     void SelectCamera(bool openWebPage);
@@ -55,6 +62,7 @@ private:
     void List_DblClick() { SelectCamera(true); }
     void CmdWizard_Click();
     void CmdReSearch_Click() { Search(); }
+    void CmdSearchAddresses_Click();
     void CmdLink_Click();
     void CmdExit_Click();
     void CmdAbout_Click();

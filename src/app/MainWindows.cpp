@@ -2,6 +2,7 @@
 
 #include "app/FrmAssignAddresses.h"
 #include "app/FrmMain.h"
+#include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
 
 namespace lumen::app {
@@ -10,6 +11,7 @@ void registerMainWindows(forms::FormApplication& forms, WizardState& state) {
     forms.registerForm<FrmMain>(state);
     forms.registerForm<FrmSysAbout>();
     forms.registerForm<FrmAssignAddresses>();
+    forms.registerForm<FrmSearchAddresses>(state);
 }
 
 } // namespace lumen::app

@@ -4,7 +4,7 @@
 
 namespace lumen::app {
 
-// Registers the windows of this folder: FrmMain and FrmSysAbout.
+// Registers the windows of this folder: FrmMain, FrmSysAbout and FrmSearchAddresses.
 void registerMainWindows(forms::FormApplication& forms, WizardState& state);
 
 } // namespace lumen::app

@@ -47,6 +47,7 @@ void FrmMain::CmdWizard_Click() {
         state_.SelCamFlags = cam->DeviceFlags();
         state_.SelCamSubnetMask = cam->DeviceSubnetMask();
         state_.SelCamGateway = cam->DeviceGateway();
+        state_.SelCamFoundByRange = cam->DeviceFoundByRange() ? -1 : 0;
         cam->StateFlagA(0);
         cam->StateFlagB(0);
     }

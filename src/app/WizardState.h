@@ -24,6 +24,9 @@ struct WizardState {
     QString SelCamGateway;
     QString SelCamFlags;
     QString SelCamLoginInfo;
+    // -1 when the selected camera was found only by searching address ranges (perhaps behind a
+    // router): requests by its MAC alone need its own segment.
+    int16_t SelCamFoundByRange = 0;
 
     // Current settings read at wizard start.
     QString CamIPAssignment;

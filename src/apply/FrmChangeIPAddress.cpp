@@ -40,6 +40,10 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
         fields->addWidget(rows[row].second, row, 1);
     }
 
+    LblByMac = new forms::Label(QStringLiteral("LblByMac"), byMacNote(), this);
+    LblByMac->setWordWrap(true);
+    LblByMac->hide();
+
     CmdOk = new forms::CommandButton(QStringLiteral("CmdOk"), QStringLiteral("OK"), this);
     CmdOk->onClick([this] { CmdOk_Click(); });
     setDefaultButton(CmdOk);
@@ -51,6 +55,7 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     layout->addWidget(cameraLine(this));
     layout->addWidget(Frame2);
     layout->addWidget(Frame1, 1);
+    layout->addWidget(LblByMac);
     layout->addLayout(buttonRow({CmdOk}));
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Text3);
@@ -61,7 +66,17 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
 
+QString FrmChangeIPAddress::byMacNote() {
+    return tr("This camera was found by searching addresses, perhaps behind a router. The new address "
+              "is sent to it by its MAC address, which reaches it only on its own network segment: "
+              "connect this computer to that segment first.");
+}
+
 void FrmChangeIPAddress::Form_Load() {
+    if (state_.SelCamFoundByRange != 0) {
+        LblByMac->show();
+        useFixedSize(360, 340);
+    }
     Text1->setText(state_.SelCamIP);
     Text2->setText(state_.SelCamSubnetMask);
     Text3->setText(state_.SelCamGateway);

@@ -110,6 +110,12 @@ void FrmSetPassword::CmdNext_Click() {
 
 bool FrmSetPassword::loginAccepted() {
     CamTemp->Search();
+    // A camera found by searching addresses (behind a router) does not answer the search: it is
+    // asked at its address.
+    QString notARange;
+    if (state_.SelCamFoundByRange != 0)
+        if (const auto single = camera::parseAddressRange(state_.SelCamIP, &notARange))
+            CamTemp->SearchRanges({*single}, {});
     const int32_t found = CamTemp->DeviceCount();
     for (int32_t i = 0; i < found; ++i) {
         CamTemp->DeviceIndex(i);

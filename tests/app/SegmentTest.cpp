@@ -1,9 +1,12 @@
 // The main window and the wizard start against the camera simulator, over real UDP on loopback.
 
 #include "Simulator.h"
+#include "app/FrmSearchAddresses.h"
 #include "camera/CameraClient.h"
 #include "camera/ClientSettings.h"
 #include "kit/GuiTest.h"
+
+#include <QElapsedTimer>
 
 namespace lumen::test {
 namespace {
@@ -82,6 +85,103 @@ TEST_F(SegmentTest, CameraThatStopsAnsweringIsReportedNotFatal) {
     main().CmdWizard->click(); // no answer to item 30: the repair prompt, no error
     EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+// Behind a router: only a search of addresses reaches these two; the third camera is on the segment.
+const nlohmann::json kRouted = nlohmann::json::parse(R"({
+  "cameras": [
+    { "mac": "00:05:5D:01:02:03", "ip": "192.168.0.20" },
+    { "mac": "00:05:5D:02:00:01", "ip": "10.20.1.30", "behind_router": true },
+    { "mac": "00:05:5D:02:00:02", "ip": "10.20.1.31", "behind_router": true }
+  ]
+})");
+
+// Lets the dialog's worker run until its search has ended.
+bool waitForSearch(app::FrmSearchAddresses& dialog) {
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog.searching() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !dialog.searching();
+}
+
+TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
+    startOn(kRouted);
+    using Rows = std::vector<std::array<QString, 3>>;
+    ASSERT_EQ(rows(), (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""}}));
+
+    main().CmdSearchAddresses->click();
+    EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmSearchAddresses"}));
+    auto& dialog = program->forms.form<app::FrmSearchAddresses>();
+    EXPECT_FALSE(main().isEnabled()) << "the list must not change under the dialog";
+
+    // Mistakes are shown before anything is sent.
+    for (const char* typed : {"", "10.20.0.0/15", "10.20.1.0/24 10.20.1"}) {
+        rec.messages->shown.clear();
+        dialog.TxtRanges->userType(typed);
+        dialog.CmdSearch->click();
+        ASSERT_EQ(rec.messages->shown.size(), 1u) << typed;
+        EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Critical) << typed;
+        EXPECT_FALSE(dialog.searching());
+    }
+    EXPECT_TRUE(rec.messages->shown[0].text.startsWith("\"10.20.1\" is not an address range."));
+
+    // The segment's camera answers at its address too, and stays listed once.
+    dialog.TxtRanges->userType("10.20.1.0/24, 192.168.0.16/28");
+    dialog.CmdSearch->click();
+    EXPECT_TRUE(dialog.searching());
+    EXPECT_FALSE(dialog.CmdSearch->isEnabled());
+    EXPECT_TRUE(dialog.CmdCancel->isEnabled());
+    ASSERT_TRUE(waitForSearch(dialog));
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""},
+                            {"00 05 5D 02 00 01", "10.20.1.30", "ok"},
+                            {"00 05 5D 02 00 02", "10.20.1.31", "ok"}}));
+    EXPECT_EQ(dialog.LblProgress->text(), "Done. 3 devices answered; 2 cameras joined the list.");
+    EXPECT_EQ(dialog.PrgSearch->value(), dialog.PrgSearch->maximum());
+    EXPECT_EQ(dialog.TxtRanges->text(), "10.20.1.0/24 192.168.0.16/28");
+
+    // Cancel stops a long search; what it found so far still joins.
+    dialog.TxtRanges->userType("10.21.0.0/16");
+    dialog.CmdSearch->click();
+    dialog.CmdCancel->click();
+    ASSERT_TRUE(waitForSearch(dialog));
+    EXPECT_TRUE(dialog.LblProgress->text().startsWith("Cancelled."))
+        << dialog.LblProgress->text().toStdString();
+    EXPECT_EQ(rows().size(), 3u);
+
+    dialog.CmdClose->click();
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    main().List->userClickRow(1);
+    EXPECT_EQ(state().SelCamFoundByRange, -1);
+    main().List->userClickRow(0);
+    EXPECT_EQ(state().SelCamFoundByRange, 0);
+
+    // A camera found by range goes through the wizard start like any other.
+    main().List->userClickRow(2);
+    main().CmdWizard->click();
+    EXPECT_EQ(visible(), QStringList{"FrmSetPassword"});
+    EXPECT_EQ(opsOf("00:05:5D:02:00:02").size(), 14);
+    // The account page looks for it at its address before it logs in.
+    rec.messages->shown.clear();
+    auto& account = program->forms.form<pages::FrmSetPassword>();
+    account.TxtOldSysAdminID->userType("admin");
+    account.TxtOldPassword->userType("admin");
+    account.CmdNext->click();
+    EXPECT_TRUE(rec.messages->shown.empty()) << rec.messages->shown.front().text.toStdString();
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+}
+
+// Closing the dialog while its search runs ends the search; the list stays as it was.
+TEST_F(SegmentTest, ClosingSearchAddressesWhileItSearchesCancelsIt) {
+    startOn(kRouted);
+    main().CmdSearchAddresses->click();
+    auto& dialog = program->forms.form<app::FrmSearchAddresses>();
+    dialog.TxtRanges->userType("10.20.0.0/16");
+    dialog.CmdSearch->click();
+    dialog.CloseBox_Click();
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows().size(), 1u);
 }
 
 } // namespace

@@ -277,5 +277,18 @@ TEST_F(RepairTest, TheMainWindowIsHeldBehindEveryRepairDialog) {
     EXPECT_EQ(program->state.SelCamMAC, "0.5.93.1.2.6");
 }
 
+// The address change goes by MAC to the segments: for a camera found only by searching addresses the
+// dialog says that it needs the camera's own segment.
+TEST_F(RepairTest, ACameraFoundOnlyByRangeIsToldTheChangeNeedsItsSegment) {
+    start();
+    EXPECT_FALSE(changeDialog().LblByMac->isVisible());
+    program->forms.unload(apply::FrmChangeIPAddress::Name);
+    settle();
+    program->state.SelCamFoundByRange = -1;
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    EXPECT_TRUE(dialog.LblByMac->isVisible());
+    EXPECT_TRUE(dialog.LblByMac->text().contains("only on its own network segment"));
+}
+
 } // namespace
 } // namespace lumen::test

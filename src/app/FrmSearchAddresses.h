@@ -1,0 +1,52 @@
+#pragma once
+// "Search Addresses…": finds cameras that the main window's search cannot reach, behind routers and
+// on other VLANs, by asking every address of the ranges the user gives. The search runs on a worker
+// (RangeSearchRun) with progress and Cancel; the devices that answer join the main window's list
+// (each once by MAC). Closing the dialog cancels a search still running.
+
+#include "app/RangeSearchRun.h"
+#include "app/WizardState.h"
+#include "forms/Form.h"
+#include "forms/SimpleControls.h"
+#include "forms/TextBox.h"
+
+#include <QProgressBar>
+#include <memory>
+
+namespace lumen::app {
+
+class FrmSearchAddresses final : public forms::Form {
+    Q_OBJECT
+public:
+    static constexpr const char* Name = "FrmSearchAddresses";
+    FrmSearchAddresses(forms::FormApplication& app, WizardState& state);
+
+    void CloseBox_Click() override { CmdClose_Click(); }
+
+    // The ranges typed, split at spaces, commas and semicolons.
+    static QStringList rangeTexts(const QString& typed);
+
+    forms::Label* Label1;
+    forms::TextBox* TxtRanges;
+    QProgressBar* PrgSearch;
+    forms::Label* LblProgress;
+    forms::CommandButton* CmdSearch;
+    forms::CommandButton* CmdCancel;
+    forms::CommandButton* CmdClose;
+
+    bool searching() const { return run_ != nullptr; }
+
+private:
+    void CmdSearch_Click();
+    void CmdCancel_Click();
+    void CmdClose_Click();
+    void showProgress(const camera::RangeProgress& progress);
+    void finished(const RangeSearchRun::Result& result);
+    void setSearching(bool searching);
+    void reject(const QString& message);
+
+    WizardState& state_;
+    std::unique_ptr<RangeSearchRun> run_;
+};
+
+} // namespace lumen::app
