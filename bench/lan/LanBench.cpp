@@ -1,7 +1,8 @@
 // Discovery over a virtual LAN (the test bed of tests/lan: a workstation namespace, a bridge, the
 // cameras served by camsim on a real interface, replies by limited broadcast) next to the same search
-// over the loopback segment: found, lost, time until Search returns, datagrams sent per search.
-// Needs root, as the test bed does.
+// over the loopback segment: found, lost, time until Search returns, datagrams sent per search. And
+// the search of address ranges through a router: 1,000 cameras over four routed /24 subnets (250 in
+// each, the other host addresses silent), at the default pace. Needs root, as the test bed does.
 #include "LanBed.h"
 #include "Simulator.h"
 #include "camera/CameraClient.h"
@@ -64,6 +65,59 @@ BENCHMARK(SearchVirtualLan)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// 250 cameras at .2 to .251 of 10.(40+subnet).0.0/24 (the router is .1; .252 to .254 are silent),
+// each answering after a random 0-250 ms as on a crowded segment.
+nlohmann::json routedSubnet(int subnet) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 250; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "00:05:5D:%02X:%02X:%02X", unsigned(0x40 + subnet),
+                      unsigned(i >> 8) & 0xFFu, unsigned(i) & 0xFFu);
+        const std::string prefix = "10." + std::to_string(40 + subnet) + ".0.";
+        list.push_back({{"mac", mac},
+                        {"ip", prefix + std::to_string(i + 2)},
+                        {"gateway", prefix + "1"},
+                        {"reply_delay_ms", {0, 250}}});
+    }
+    return {{"cameras", list}};
+}
+
+void SearchRoutedRanges(benchmark::State& state) {
+    constexpr int Subnets = 4;
+    std::vector<lantest::LanBed::RoutedSubnet> routed;
+    QStringList texts;
+    for (int s = 0; s < Subnets; ++s) {
+        routed.push_back({QStringLiteral("10.%1.0.1/24").arg(40 + s), routedSubnet(s)});
+        texts << QStringLiteral("10.%1.0.0/24").arg(40 + s);
+    }
+    lantest::LanBed bed(std::vector<nlohmann::json>{nlohmann::json{{"cameras", nlohmann::json::array()}}}, {},
+                        routed);
+    if (!bed.ready()) {
+        state.SkipWithError(bed.why().toStdString().c_str());
+        return;
+    }
+    QString error;
+    const auto ranges = camera::parseAddressRanges(texts, &error).value();
+    lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    double found = 0, total = 0, sent = 0, unanswered = 0;
+    for (auto _ : state) {
+        camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time
+        client.SearchRanges(ranges, {});
+        const auto& s = client.lastRangeSearch();
+        found += s.found;
+        total += double(s.totalMs);
+        sent += double(s.datagramsSent);
+        unanswered += double(s.unanswered);
+    }
+    const double n = double(state.iterations());
+    state.counters["found"] = found / n;
+    state.counters["lost"] = Subnets * 250 - found / n;
+    state.counters["ms_total"] = total / n;
+    state.counters["datagrams_sent"] = sent / n;
+    state.counters["silent_addresses"] = unanswered / n;
+}
+BENCHMARK(SearchRoutedRanges)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SearchLoopback(benchmark::State& state) {
     const int cameras = static_cast<int>(state.range(0));
