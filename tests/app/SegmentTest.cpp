@@ -6,7 +6,9 @@
 #include "camera/ClientSettings.h"
 #include "kit/GuiTest.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 namespace lumen::test {
 namespace {
