@@ -49,6 +49,8 @@ struct FrmAssignAddresses::Run {
     camera::CameraAccessFactory factory;
     std::vector<tasks::BatchCamera> cameras;
     tasks::PlanRequest plan;
+    // Some cameras were found behind routers: the candidate addresses are asked there too.
+    bool throughRouters = false;
     tasks::BatchSettings settings;
     std::shared_ptr<tasks::BatchControl> control;
 };
@@ -226,7 +228,8 @@ void FrmAssignAddresses::CmdAssign_Click() {
     run->factory = services().cameras;
     for (int index : runRows_) {
         const tasks::ListedCamera& c = cameras_[static_cast<std::size_t>(index)];
-        run->cameras.push_back({c.mac, c.ip, c.model, c.loginInfo});
+        run->cameras.push_back({c.mac, c.ip, c.model, c.loginInfo, c.foundByRange});
+        run->throughRouters = run->throughRouters || c.foundByRange;
     }
     run->plan = {*camera::parseIPv4(address->ip), *camera::parseIPv4(address->mask), runRows_.size(), {}};
     for (const tasks::ListedCamera& c : cameras_)
@@ -269,7 +272,7 @@ void FrmAssignAddresses::work(const std::shared_ptr<Run>& run, FrmAssignAddresse
     try {
         const tasks::AddressPlan plan =
             tasks::planAddresses(run->plan, [&](const std::vector<uint32_t>& candidates) {
-                return tasks::addressesInUse(run->factory, candidates, ProbeThreads);
+                return tasks::addressesInUse(run->factory, candidates, ProbeThreads, run->throughRouters);
             });
         if (plan.ranOut) {
             const QString text =

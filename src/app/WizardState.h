@@ -25,7 +25,7 @@ struct WizardState {
     QString SelCamFlags;
     QString SelCamLoginInfo;
     // -1 when the selected camera was found only by searching address ranges (perhaps behind a
-    // router): requests by its MAC alone need its own segment.
+    // router): it is reached at its address only, and looked for there after a restart.
     int16_t SelCamFoundByRange = 0;
 
     // Current settings read at wizard start.

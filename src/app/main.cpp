@@ -2,7 +2,8 @@
 //   lumenstride [--interface NAME]... [--segment HOST:PORT]                the windows
 //   lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]
 //                                                                         the cameras found, printed
-//   lumenstride assign --from IP --mask M ... --password-file FILE          many cameras' addresses at once
+//   lumenstride assign --from IP --mask M ... [--range CIDR]... --password-file FILE   many cameras'
+//   addresses
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
 // another single endpoint standing for a segment) at HOST:PORT. This file only chooses between the
 // windows and the command line (src/cli).
@@ -54,7 +55,8 @@ int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
     const auto settings = lumen::cli::cameraSettings(call, std::cerr);
     if (!settings)
         return lumen::cli::UsageExitCode;
-    return lumen::cli::runAssign(lumen::camera::clientFactory(*settings), call.assign, std::cout, std::cerr);
+    return lumen::cli::runAssign(lumen::camera::clientFactory(*settings), call.assign, std::cout, std::cerr,
+                                 lumen::cli::stderrIsTerminal());
 }
 
 } // namespace

@@ -40,9 +40,9 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
         fields->addWidget(rows[row].second, row, 1);
     }
 
-    LblByMac = new forms::Label(QStringLiteral("LblByMac"), byMacNote(), this);
-    LblByMac->setWordWrap(true);
-    LblByMac->hide();
+    LblRouted = new forms::Label(QStringLiteral("LblRouted"), routedNote(), this);
+    LblRouted->setWordWrap(true);
+    LblRouted->hide();
 
     CmdOk = new forms::CommandButton(QStringLiteral("CmdOk"), QStringLiteral("OK"), this);
     CmdOk->onClick([this] { CmdOk_Click(); });
@@ -55,7 +55,7 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     layout->addWidget(cameraLine(this));
     layout->addWidget(Frame2);
     layout->addWidget(Frame1, 1);
-    layout->addWidget(LblByMac);
+    layout->addWidget(LblRouted);
     layout->addLayout(buttonRow({CmdOk}));
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Text3);
@@ -66,15 +66,16 @@ FrmChangeIPAddress::FrmChangeIPAddress(forms::FormApplication& app, app::WizardS
     holdBehind(QString::fromLatin1(app::FrmMain::Name));
 }
 
-QString FrmChangeIPAddress::byMacNote() {
-    return tr("This camera was found by searching addresses, perhaps behind a router. The new address "
-              "is sent to it by its MAC address, which reaches it only on its own network segment: "
-              "connect this computer to that segment first.");
+QString FrmChangeIPAddress::routedNote() {
+    return tr("This camera was found by searching addresses, perhaps behind a router, so the new address "
+              "is sent to it at its current address. If another device holds that address too, the "
+              "camera may not get it: then connect this computer to the camera's own network segment "
+              "and search again.");
 }
 
 void FrmChangeIPAddress::Form_Load() {
     if (state_.SelCamFoundByRange != 0) {
-        LblByMac->show();
+        LblRouted->show();
         useFixedSize(360, 340);
     }
     Text1->setText(state_.SelCamIP);

@@ -39,11 +39,11 @@ public:
     forms::TextBox* Text2;
     forms::Label* Label6;
     forms::TextBox* Text3;
-    // Shown for a camera found only by searching addresses: the change goes by MAC to its segment.
-    forms::Label* LblByMac;
+    // Shown for a camera found only by searching addresses: the change goes to its current address.
+    forms::Label* LblRouted;
     forms::CommandButton* CmdOk;
 
-    static QString byMacNote();
+    static QString routedNote();
 
 private:
     void CmdOk_Click();

@@ -134,6 +134,9 @@ private:
     static Problem refusalIn(const wire::Message& reply);
     std::optional<auth::Key> keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
     wire::Mac targetCamera() const;
+    // True for a camera found only by a search of address ranges (behind a router): requests that
+    // otherwise go by MAC alone name its address and go there by unicast.
+    bool reachedAtAddress() const;
 
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;

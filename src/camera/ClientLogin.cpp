@@ -45,6 +45,10 @@ CameraClient::Problem CameraClient::refusalIn(const wire::Message& reply) {
     return {Failure::Refused, code, reply.u32(wire::Field::RetryAfter).value_or(0)};
 }
 
+bool CameraClient::reachedAtAddress() const {
+    return remoteIp_ && memory_->routes.interfaceFor(targetCamera(), *remoteIp_) == CameraRoutes::Routed;
+}
+
 wire::Mac CameraClient::targetCamera() const {
     return remoteMac_ ? *remoteMac_ : (session_ ? session_->camera : wire::Mac{});
 }
@@ -220,8 +224,10 @@ CameraClient::Sealed CameraClient::sealed(wire::Op op, wire::Message fields, con
             result.problem = problem;
             return result;
         }
-        // SetNetwork repairs a camera that may be unreachable at its address: it goes by MAC alone.
-        result = sendSealed(session_, op, fields, operation, op == wire::Op::SetNetwork);
+        // SetNetwork repairs a camera that may be unreachable at its address: it goes by MAC alone,
+        // except to a camera behind a router, which only a request naming its address reaches.
+        result =
+            sendSealed(session_, op, fields, operation, op == wire::Op::SetNetwork && !reachedAtAddress());
         if (!result.problem || result.problem->code != wire::ErrorCode::SessionUnknown ||
             result.problem->failure != Failure::Refused)
             break;
@@ -235,7 +241,8 @@ CameraClient::Sealed CameraClient::sealed(wire::Op op, wire::Message fields, con
             q.set(wire::Field::OperationId, *operation);
             return q;
         }();
-        const Sealed asked = sendSealed(session_, wire::Op::QueryApplied, query, std::nullopt, true);
+        const Sealed asked =
+            sendSealed(session_, wire::Op::QueryApplied, query, std::nullopt, !reachedAtAddress());
         if (!asked.problem && asked.reply.u8(wire::Field::Applied) == 1)
             result = Sealed{};
         else if (asked.problem)

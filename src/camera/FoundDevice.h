@@ -16,8 +16,8 @@ struct FoundDevice {
     auth::LoginInfo loginInfo{};
     int32_t wireless = 0;
     QString interfaceName; // the LAN interface it answered on ("" over a segment)
-    // Found only by a search of address ranges, at its address (perhaps behind a router): requests
-    // that go by MAC alone (SetNetwork) need the camera's own segment and may not reach it.
+    // Found only by a search of address ranges, at its address (perhaps behind a router): every
+    // request to it, SetNetwork included, names its address and goes there by unicast.
     bool foundByRange = false;
 };
 

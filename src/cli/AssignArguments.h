@@ -3,9 +3,12 @@
 // addresses with the address page's rules, the password read from its file (never from the
 // command line itself).
 
+#include "camera/AddressRanges.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace lumen::cli {
 
@@ -17,6 +20,8 @@ struct AssignArguments {
     bool onlyUnassigned = false;
     QString csv;          // "" for no file
     int waitSeconds = 60; // how long each camera may take to come back after its restart
+    // --range: ranges searched by unicast after the segments; the cameras that answer join the list.
+    std::vector<camera::AddressRange> ranges;
 };
 
 // Throws ArgumentError naming the first option that breaks the address page's rules (--from,

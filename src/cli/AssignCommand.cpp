@@ -2,6 +2,7 @@
 
 #include "camera/Addresses.h"
 #include "camera/CameraError.h"
+#include "cli/ProgressLine.h"
 #include "cli/Text.h"
 #include "tasks/AddressPlan.h"
 #include "tasks/AddressProbe.h"
@@ -40,25 +41,42 @@ std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCam
 } // namespace
 
 int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments& a, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, bool progress) {
     std::vector<tasks::ListedCamera> listed;
+    ProgressLine line(err);
     try {
         const std::unique_ptr<camera::CameraAccess> discovery = cameras();
         discovery->Search();
+        if (!a.ranges.empty()) {
+            discovery->SearchRanges(a.ranges, [&](const camera::RangeProgress& p) {
+                if (progress)
+                    line.show(p);
+                return true;
+            });
+            line.clear();
+        }
         listed = tasks::listedCameras(*discovery);
         if (const QString note = discovery->SearchNote(); !note.isEmpty())
             printMessage(note, err);
+    } catch (const camera::CameraError& error) {
+        line.clear();
+        printMessage(error.description(), err);
+        return AssignFailedExitCode;
     } catch (const std::exception& error) {
+        line.clear();
         printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
         return AssignFailedExitCode;
     }
     const std::vector<tasks::ListedCamera> taken = takenCameras(listed, a.onlyUnassigned);
     if (taken.empty()) {
+        const QString where =
+            a.ranges.empty() ? tr("the search") : tr("the search or at the addresses of the ranges");
         printMessage(a.onlyUnassigned
-                         ? tr("No camera at the factory address 192.168.0.20 answered the search; "
-                              "nothing to assign.")
-                         : tr("No camera answered the search; nothing to assign. Check that the "
-                              "cameras are switched on and connected to this network."),
+                         ? tr("No camera at the factory address 192.168.0.20 answered %1; nothing to assign.")
+                               .arg(where)
+                         : tr("No camera answered %1; nothing to assign. Check that the cameras are "
+                              "switched on and connected to this network.")
+                               .arg(where),
                      err);
         return 0;
     }
@@ -72,8 +90,10 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
         request.held.insert(*gateway);
     tasks::AddressPlan plan;
     try {
+        // Cameras behind routers get no address probe of the segment: with ranges, each candidate is
+        // also asked by unicast.
         plan = tasks::planAddresses(request, [&](const std::vector<uint32_t>& candidates) {
-            return tasks::addressesInUse(cameras, candidates, ProbeThreads);
+            return tasks::addressesInUse(cameras, candidates, ProbeThreads, !a.ranges.empty());
         });
     } catch (const std::exception& error) {
         printMessage(tr("The addresses could not be checked: %1").arg(QString::fromStdString(error.what())),
@@ -96,7 +116,8 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     std::vector<tasks::BatchCamera> batch;
     std::vector<QString> addresses;
     for (std::size_t i = 0; i < taken.size(); ++i) {
-        batch.push_back({taken[i].mac, taken[i].ip, taken[i].model, taken[i].loginInfo});
+        batch.push_back(
+            {taken[i].mac, taken[i].ip, taken[i].model, taken[i].loginInfo, taken[i].foundByRange});
         addresses.push_back(camera::dottedIPv4(plan.addresses[i]));
     }
     tasks::BatchSettings settings;

@@ -17,8 +17,8 @@ const char* const Usage =
     "       lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]\n"
     "       lumenstride assign --from IP --mask M [--gateway G] [--dns1 D] [--dns2 D]\n"
     "                          --login ID --password-file FILE [--only-unassigned]\n"
-    "                          [--interface NAME]... [--segment HOST:PORT] [--csv FILE]\n"
-    "                          [--wait SECONDS]\n";
+    "                          [--interface NAME]... [--range CIDR]... [--segment HOST:PORT]\n"
+    "                          [--csv FILE] [--wait SECONDS]\n";
 
 const char* const About =
     "Setup wizard for KRV-612 Series network cameras.\n"
@@ -43,6 +43,8 @@ const char* const About =
     "        with --csv writes mac,model,old_ip,new_ip,result. The password is the first line of\n"
     "        the --password-file. Exits 0 when every camera came back with its settings, 1 when\n"
     "        any did not (or the subnet has too few free addresses; then no camera is changed).\n"
+    "        --range CIDR (repeatable) adds the cameras that answer at the addresses of a range\n"
+    "        (behind routers) to the list; each is written at its address and looked for there.\n"
     "\n"
     "Without --segment the windows and the commands search the local network, out of every usable\n"
     "network interface or out of those named with --interface.\n"
@@ -62,8 +64,9 @@ struct Options {
                                     QStringLiteral("NAME")};
     QCommandLineOption json{QStringLiteral("json"), tr("list: print a JSON array instead of a table.")};
     QCommandLineOption range{QStringLiteral("range"),
-                             tr("list: also search every address of this range by unicast, as an address "
-                                "and a prefix length (10.20.0.0/22), at most a /16; repeat it for several."),
+                             tr("list, assign: also search every address of this range by unicast, as an "
+                                "address and a prefix length (10.20.0.0/22), at most a /16; repeat it for "
+                                "several."),
                              QStringLiteral("CIDR")};
     QCommandLineOption from{QStringLiteral("from"), tr("assign: the address the first camera gets."),
                             QStringLiteral("IP")};
@@ -169,9 +172,9 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));
     const QStringList ranges = parser.values(options.range);
-    if (!ranges.isEmpty() && !list)
-        throw ArgumentError(tr("--range belongs to the list command: lumenstride list --range 10.20.0.0/22. "
-                               "In the windows, use Search Addresses."));
+    if (!ranges.isEmpty() && !list && !assign)
+        throw ArgumentError(tr("--range belongs to the list and assign commands: lumenstride list --range "
+                               "10.20.0.0/22. In the windows, use Search Addresses."));
     QString rangeError;
     const auto parsedRanges = camera::parseAddressRanges(ranges, &rangeError);
     if (!parsedRanges)
@@ -193,8 +196,10 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
         call.segment = parseSegment(segments.first());
     checkInterfaces(interfaces);
     call.interfaces = interfaces;
-    if (assign)
+    if (assign) {
         call.assign = assignArgumentsFrom(parser, options);
+        call.assign.ranges = call.ranges;
+    }
     return call;
 }
 

@@ -32,7 +32,7 @@ struct Invocation {
     QStringList interfaces; // --interface: the local network, out of these only
     std::optional<SegmentArgument> segment;   // --segment: a simulated segment instead
     bool json = false;                        // list: a JSON array instead of a table
-    std::vector<camera::AddressRange> ranges; // list --range: address ranges searched by unicast too
+    std::vector<camera::AddressRange> ranges; // --range: address ranges searched by unicast too
     AssignArguments assign;                   // assign: checked, with the password read from its file
 };
 

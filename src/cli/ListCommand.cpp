@@ -2,10 +2,10 @@
 
 #include "camera/Addresses.h"
 #include "camera/CameraError.h"
+#include "cli/ProgressLine.h"
 #include "cli/Text.h"
 #include "tasks/ListedCameras.h"
 
-#include <QLocale>
 #include <ostream>
 
 #ifdef _WIN32
@@ -28,35 +28,6 @@ QString colonMacOf(const QString& decimalMac) {
 void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
 }
-
-// One line on a terminal, rewritten in place as the search goes on, and wiped when it ends.
-class ProgressLine {
-public:
-    explicit ProgressLine(std::ostream& err) : err_(err) {}
-    void show(const camera::RangeProgress& p) {
-        const QLocale c = QLocale(QLocale::English, QLocale::UnitedStates);
-        write(tr("lumenstride: searching the ranges: %1 of %2 addresses asked, %3 found")
-                  .arg(c.toString(p.probed), c.toString(p.total))
-                  .arg(p.found));
-    }
-    void clear() { write({}); }
-
-private:
-    void write(const QString& text) {
-        const std::string line = text.toStdString();
-        if (line == shown_)
-            return;
-        shown_ = line;
-        err_ << '\r' << line;
-        if (line.size() < width_)
-            err_ << std::string(width_ - line.size(), ' ') << '\r' << line;
-        width_ = line.size();
-        err_.flush();
-    }
-    std::ostream& err_;
-    std::string shown_;
-    std::size_t width_ = 0;
-};
 
 } // namespace
 

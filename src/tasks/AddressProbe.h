@@ -17,7 +17,11 @@ bool addressInUse(camera::CameraAccess& camera, const QString& address);
 // Probes many addresses side by side, on up to `threads` worker threads with a camera-access
 // instance of its own each (from `cameras`), and blocks until all have answered: whether each is in
 // use, in their order. Throws what a probe threw (no socket, say), once every worker has ended.
+// With `throughRouters`, each address is also asked by unicast Discover (one search of them all,
+// CameraAccess::SearchRanges): a camera behind a router answers that, while the segment's address
+// probe never reaches it.
 std::vector<bool> addressesInUse(const camera::CameraAccessFactory& cameras,
-                                 const std::vector<uint32_t>& addresses, int threads);
+                                 const std::vector<uint32_t>& addresses, int threads,
+                                 bool throughRouters = false);
 
 } // namespace lumen::tasks

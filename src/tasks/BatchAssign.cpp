@@ -121,7 +121,7 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
     for (std::size_t i = 0; i < count; ++i)
         if (restarted[i]) {
             awaitedIndex.push_back(i);
-            awaited.push_back({cameras[i].mac, addresses[i], deadlines[i]});
+            awaited.push_back({cameras[i].mac, addresses[i], deadlines[i], cameras[i].foundByRange});
         }
     if (awaited.empty())
         return out;

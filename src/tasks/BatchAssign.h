@@ -1,6 +1,7 @@
 #pragma once
 // Giving many cameras new addresses in one run: each camera is written by its MAC (so cameras that
-// share an address are reached one by one) and restarted, several at once; then the batch waits for
+// share an address are reached one by one; one behind a router at its address, naming its MAC) and
+// restarted, several at once; then the batch waits for
 // every camera to answer at its new address and reads back what it wrote. A camera counts as done
 // only once it has been found at its new address with what it was given.
 //
@@ -31,6 +32,9 @@ struct BatchCamera {
     QString ip;  // its address now
     QString model;
     QString loginInfo; // from the search, handed to UseLoginInfo ("" for none)
+    // Found only by a search of address ranges (behind a router): written at its address, and looked
+    // for there after its restart, since no broadcast reaches it.
+    bool foundByRange = false;
 };
 
 struct BatchSettings {

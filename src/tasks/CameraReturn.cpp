@@ -46,6 +46,19 @@ void restUnlessCancelled(std::chrono::milliseconds rest, const std::atomic<bool>
             std::min<std::chrono::steady_clock::duration>(Slice, end - std::chrono::steady_clock::now()));
 }
 
+// The cameras still awaited that a broadcast cannot reach are asked at their addresses by unicast;
+// those that answer join the search's list.
+void askAtAddresses(camera::CameraAccess& discovery, const std::vector<Awaited>& cameras,
+                    const std::vector<bool>& done, const std::atomic<bool>& cancel) {
+    std::vector<camera::AddressRange> addresses;
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (!done[i] && cameras[i].foundByRange)
+            if (const auto ip = camera::parseIPv4(cameras[i].ip.trimmed()))
+                addresses.push_back({*ip, *ip, cameras[i].ip});
+    if (!addresses.empty())
+        discovery.SearchRanges(addresses, [&](const camera::RangeProgress&) { return !cancel.load(); });
+}
+
 } // namespace
 
 std::vector<Return> waitForReturns(camera::CameraAccess& discovery, const std::vector<Awaited>& cameras,
@@ -79,6 +92,7 @@ std::vector<Return> waitForReturns(camera::CameraAccess& discovery, const std::v
             break;
         }
         discovery.Search();
+        askAtAddresses(discovery, cameras, done, cancel);
         for (std::size_t i = 0; i < cameras.size(); ++i) {
             if (done[i])
                 continue;

@@ -31,11 +31,13 @@ struct Sighting {
 };
 
 // One camera awaited: its MAC as the camera-access component reports it ("0.5.93.1.2.3"), the
-// address it should answer at, and until when it may take.
+// address it should answer at, and until when it may take. A camera found by a search of address
+// ranges (behind a router, where no broadcast reaches) is also asked by unicast at that address.
 struct Awaited {
     QString mac;
     QString ip;
     QDeadlineTimer deadline;
+    bool foundByRange = false;
 };
 
 struct Return {
@@ -54,8 +56,9 @@ using ReturnReport = std::function<void(qint64 elapsedMs, qint64 remainingMs)>;
 // Called once per awaited camera, by its index, as soon as it has settled (back or timed out).
 using ReturnSettled = std::function<void(std::size_t index, const Return& result)>;
 
-// Searches with `discovery` (its device list is replaced) until every awaited camera has answered
-// discovery by its MAC at its address or its deadline has passed, or `cancel` is set (checked
+// Searches with `discovery` (its device list is replaced; cameras found by range are then asked at
+// their addresses, SearchRanges) until every awaited camera has answered discovery by its MAC at its
+// address or its deadline has passed, or `cancel` is set (checked
 // before every search and during the rests between). Cameras not settled when cancelled get
 // Outcome::Cancelled. Returns one result per awaited camera, in their order. A camera whose
 // deadline has passed is still looked for in the search running at that moment.

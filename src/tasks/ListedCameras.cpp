@@ -24,7 +24,7 @@ std::vector<ListedCamera> listedCameras(camera::CameraAccess& discovery) {
                                       : NoLoginInfo;
         cameras.push_back({discovery.DeviceMAC(), discovery.DeviceIP(), discovery.DeviceSubnetMask(),
                            discovery.DeviceGateway(), discovery.DeviceModel(), discovery.DeviceCaption(),
-                           loginInfo, discovery.DeviceInterface()});
+                           loginInfo, discovery.DeviceInterface(), discovery.DeviceFoundByRange()});
     }
     return cameras;
 }

@@ -23,6 +23,8 @@ struct ListedCamera {
     QString ip, mask, gateway, model, caption;
     QString loginInfo; // for UseLoginInfo; the zero text when the camera gives none
     QString interfaceName;
+    // Found only by a search of address ranges (perhaps behind a router): reached at its address.
+    bool foundByRange = false;
     bool assigned() const { return ip != FactoryAddress; }
 };
 

@@ -277,17 +277,17 @@ TEST_F(RepairTest, TheMainWindowIsHeldBehindEveryRepairDialog) {
     EXPECT_EQ(program->state.SelCamMAC, "0.5.93.1.2.6");
 }
 
-// The address change goes by MAC to the segments: for a camera found only by searching addresses the
-// dialog says that it needs the camera's own segment.
-TEST_F(RepairTest, ACameraFoundOnlyByRangeIsToldTheChangeNeedsItsSegment) {
+// The address change goes by MAC to the segments, or for a camera found only by searching addresses
+// to its current address: the dialog says so, and when the camera's own segment is then needed.
+TEST_F(RepairTest, ACameraFoundOnlyByRangeIsToldTheChangeGoesToItsAddress) {
     start();
-    EXPECT_FALSE(changeDialog().LblByMac->isVisible());
+    EXPECT_FALSE(changeDialog().LblRouted->isVisible());
     program->forms.unload(apply::FrmChangeIPAddress::Name);
     settle();
     program->state.SelCamFoundByRange = -1;
     apply::FrmChangeIPAddress& dialog = changeDialog();
-    EXPECT_TRUE(dialog.LblByMac->isVisible());
-    EXPECT_TRUE(dialog.LblByMac->text().contains("only on its own network segment"));
+    EXPECT_TRUE(dialog.LblRouted->isVisible());
+    EXPECT_TRUE(dialog.LblRouted->text().contains("sent to it at its current address"));
 }
 
 } // namespace

@@ -124,3 +124,51 @@ TEST(AssignCommand, TwentyClashingCamerasGetVerifiedAddressesAndFailuresAreRepor
     EXPECT_EQ(probed.count("192.168.0.20") + probed.count("192.168.0.22") + probed.count("192.168.0.1"), 0u);
     EXPECT_EQ(probed.size(), 21u) << "the twenty addresses given and the one in use";
 }
+
+// Cameras behind a router (the simulator gives them only requests that name their address): a range
+// search finds them, each is written at its address by its MAC and found back there, and an address
+// only a camera behind the router holds is skipped. The camera of the segment is assigned as before.
+TEST(AssignCommand, CamerasFoundByRangeAreWrittenAtTheirAddressesAndLookedForThere) {
+    QTemporaryDir dir;
+    const json scenario = {{"cameras",
+                            {{{"mac", "00:05:5D:00:01:01"}, {"ip", "192.168.0.20"}},
+                             {{"mac", "00:05:5D:00:02:01"}, {"ip", "10.20.1.30"}, {"behind_router", true}},
+                             {{"mac", "00:05:5D:00:02:02"}, {"ip", "10.20.1.31"}, {"behind_router", true}},
+                             // Outside the range searched, on an address the plan would give.
+                             {{"mac", "00:05:5D:00:02:03"}, {"ip", "10.20.1.51"}, {"behind_router", true}}}}};
+    writeFile(dir.filePath("segment.json"), QByteArray::fromStdString(scenario.dump()));
+    writeFile(dir.filePath("password"), "admin\n");
+    const QString control = dir.filePath("control.sock");
+    clitest::Camsim camsim(CAMSIM_PATH, dir.filePath("segment.json"), control);
+    ASSERT_FALSE(camsim.port().isEmpty());
+
+    const clitest::Finished result =
+        clitest::run(LUMENSTRIDE_PATH,
+                     {"assign", "--range", "10.20.1.30/31", "--from", "10.20.1.50", "--mask", "255.255.255.0",
+                      "--gateway", "10.20.1.1", "--login", "admin", "--password-file",
+                      dir.filePath("password"), "--wait", "6", "--segment", "127.0.0.1:" + camsim.port()},
+                     60000);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_EQ(result.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"10.20.1.51 is in use by another device: skipped",
+                           "00:05:5D:00:01:01  192.168.0.20 -> 10.20.1.50  ok",
+                           "00:05:5D:00:02:01  10.20.1.30 -> 10.20.1.52  ok",
+                           "00:05:5D:00:02:02  10.20.1.31 -> 10.20.1.53  ok",
+                           "3 of 3 cameras assigned and verified; 0 failed."}))
+        << result.err.toStdString();
+
+    // Each was changed once; the one outside the range not at all.
+    const json journal = clitest::controlRequest(control, {{"request", "journal"}});
+    ASSERT_TRUE(journal.contains("journal")) << journal.dump();
+    std::map<std::string, std::vector<std::string>> changes;
+    for (const json& entry : journal["journal"]) {
+        const std::string op = entry["op"];
+        if (op.rfind("SetNetwork", 0) == 0 || op == "Restart")
+            changes[entry["mac"].get<std::string>()].push_back(op);
+    }
+    EXPECT_EQ(changes["00:05:5D:00:02:01"],
+              (std::vector<std::string>{"SetNetwork 10.20.1.52 255.255.255.0 10.20.1.1", "Restart"}));
+    EXPECT_EQ(changes["00:05:5D:00:02:02"],
+              (std::vector<std::string>{"SetNetwork 10.20.1.53 255.255.255.0 10.20.1.1", "Restart"}));
+    EXPECT_TRUE(changes["00:05:5D:00:02:03"].empty());
+}

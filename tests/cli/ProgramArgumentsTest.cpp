@@ -133,7 +133,7 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          {"list", "--segment"},
          2,
          "^lumenstride: Missing value after '--segment'\\."},
-        // Address ranges: list only, CIDR, at most a /16.
+        // Address ranges: list and assign only, CIDR, at most a /16.
         {"range wider than a /16",
          {"list", "--range", "10.20.0.0/22", "--range", "10.20.0.0/15", "--segment", segment},
          2,
@@ -142,10 +142,10 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          {"list", "--range", "10.20.0/22", "--segment", segment},
          2,
          "^lumenstride: --range: \"10\\.20\\.0/22\" is not an address range"},
-        {"range without list",
+        {"range without list or assign",
          {"--range", "10.20.0.0/22", "--segment", segment},
          2,
-         "^lumenstride: --range belongs to the list command"},
+         "^lumenstride: --range belongs to the list and assign commands"},
         // Help and version print and end, with no display.
         {"help",
          {"--help"},

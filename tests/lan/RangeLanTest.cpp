@@ -1,12 +1,16 @@
-// Cameras behind a router, found by searching address ranges: one bed for every test of this file
-// (they run in one process, ctest test lan_range): the workstation's own segment with two cameras,
-// and a router on it with three camera subnets behind, to which the workstation has routes and no
-// broadcast reaches.
+// Cameras behind a router, found by searching address ranges and then configured or given new
+// addresses: one bed for every test of this file (they run in one process, ctest test lan_range, in
+// the order written): the workstation's own segment with two cameras, and a router on it with three
+// camera subnets behind, to which the workstation has routes and no broadcast reaches.
 
 #include "LanBed.h"
 #include "camera/Addresses.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
+#include "tasks/AddressPlan.h"
+#include "tasks/AddressProbe.h"
+#include "tasks/BatchAssign.h"
+#include "tasks/ListedCameras.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -233,4 +237,44 @@ TEST_F(LanRangeSearch, AFactoryFreshCameraBehindTheRouterIsConfiguredEndToEnd) {
     later.RemoteMAC(later.DeviceMAC());
     later.RemoteIP(later.DeviceIP());
     EXPECT_EQ(later.CheckLogin("admin", "Behind-The-Router-7"), -1);
+}
+
+// The batch through the router: a camera found by range is given an address at its address, an
+// address another camera behind the router holds (which no address probe of the segment reaches) is
+// skipped, and the camera is found back at its new address by unicast.
+TEST_F(LanRangeSearch, ABatchGivesACameraBehindTheRouterANewAddress) {
+    const camera::CameraAccessFactory cameras = camera::clientFactory(lanSettings());
+    const std::unique_ptr<camera::CameraAccess> discovery = cameras();
+    discovery->Search();
+    discovery->SearchRanges(ranges({"10.20.1.30/32"}), {});
+    std::vector<tasks::BatchCamera> batch;
+    for (const tasks::ListedCamera& c : tasks::listedCameras(*discovery))
+        if (c.foundByRange)
+            batch.push_back({c.mac, c.ip, c.model, c.loginInfo, true});
+    ASSERT_EQ(batch.size(), 1u);
+    ASSERT_EQ(batch[0].ip, "10.20.1.30");
+
+    // 10.20.1.31 holds the other camera of that subnet.
+    const auto address = [](const char* text) { return *camera::parseIPv4(text); };
+    const tasks::AddressPlan plan =
+        tasks::planAddresses({address("10.20.1.31"), address("255.255.255.0"), 1, {address("10.20.1.30")}},
+                             [&](const std::vector<uint32_t>& candidates) {
+                                 return tasks::addressesInUse(cameras, candidates, 4, true);
+                             });
+    EXPECT_EQ(plan.inUse, std::vector<uint32_t>{address("10.20.1.31")});
+    ASSERT_EQ(plan.addresses, std::vector<uint32_t>{address("10.20.1.32")});
+
+    tasks::BatchSettings settings;
+    settings.mask = "255.255.255.0";
+    settings.gateway = "10.20.1.1";
+    settings.loginId = "admin";
+    settings.password = "admin";
+    settings.returnLimit = std::chrono::seconds(15);
+    tasks::BatchControl control;
+    const auto results = tasks::assignAddresses(cameras, batch, {"10.20.1.32"}, settings, control);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].result, tasks::results::Ok);
+    EXPECT_EQ(journaledOps(bed->value("ROUTED_JOURNAL_1"), "00:05:5D:00:20:01", 3),
+              (std::vector<std::string>{"CheckLogin admin", "SetNetwork 10.20.1.32 255.255.255.0 10.20.1.1",
+                                        "Restart"}));
 }

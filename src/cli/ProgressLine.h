@@ -1,0 +1,26 @@
+#pragma once
+// The progress of a search of address ranges as one line on a terminal, rewritten in place (carriage
+// returns) as the search goes on, and wiped when it ends. Used by `list --range` and `assign --range`
+// on their calling thread.
+
+#include "camera/CameraAccess.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace lumen::cli {
+
+class ProgressLine {
+public:
+    explicit ProgressLine(std::ostream& err) : err_(err) {}
+    void show(const camera::RangeProgress& progress);
+    void clear() { write({}); }
+
+private:
+    void write(const QString& text);
+    std::ostream& err_;
+    std::string shown_;
+    std::size_t width_ = 0;
+};
+
+} // namespace lumen::cli
