@@ -13,6 +13,8 @@
 namespace lumen::app {
 
 namespace {
+// The ranges of the last search, for the next run: an installer comes back to the same site.
+const QString kRangesKey = QStringLiteral("search/addressRanges");
 constexpr int Margin = 16;
 constexpr int Spacing = 10;
 constexpr int ButtonWidth = 96;
@@ -65,6 +67,8 @@ FrmSearchAddresses::FrmSearchAddresses(forms::FormApplication& app, WizardState&
     setTabOrder(TxtRanges, CmdSearch);
     setTabOrder(CmdSearch, CmdCancel);
     setTabOrder(CmdCancel, CmdClose);
+    if (services().settings)
+        TxtRanges->setText(services().settings->value(kRangesKey).toString());
     TxtRanges->setFocus();
     setSearching(false);
     useFixedSize(460, 250);
@@ -102,6 +106,8 @@ void FrmSearchAddresses::CmdSearch_Click() {
         return;
     }
     TxtRanges->setText(texts.join(QLatin1Char(' ')));
+    if (services().settings)
+        services().settings->setValue(kRangesKey, TxtRanges->text());
     setSearching(true);
     PrgSearch->setRange(0, 1);
     PrgSearch->setValue(0);

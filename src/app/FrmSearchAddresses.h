@@ -2,7 +2,8 @@
 // "Search Addresses…": finds cameras that the main window's search cannot reach, behind routers and
 // on other VLANs, by asking every address of the ranges the user gives. The search runs on a worker
 // (RangeSearchRun) with progress and Cancel; the devices that answer join the main window's list
-// (each once by MAC). Closing the dialog cancels a search still running.
+// (each once by MAC). Closing the dialog cancels a search still running. The ranges of the last
+// search are remembered between runs (the settings service) and typed in when the dialog opens.
 
 #include "app/RangeSearchRun.h"
 #include "app/WizardState.h"

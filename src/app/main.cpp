@@ -14,6 +14,7 @@
 #include "cli/AssignCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
+#include "cli/RangePace.h"
 #include "forms/QtServices.h"
 #include "wizard/Windows.h"
 
@@ -23,13 +24,23 @@
 
 namespace {
 
+// The camera clients' settings from the command line, and the pace of range searches from the
+// settings file.
+std::optional<lumen::camera::ClientSettings> clientSettings(const lumen::cli::Invocation& call) {
+    auto settings = lumen::cli::cameraSettings(call, std::cerr);
+    if (settings)
+        lumen::cli::applyRangePace(lumen::forms::QtSettingsStore().value(lumen::cli::RangePaceKey), *settings,
+                                   std::cerr);
+    return settings;
+}
+
 int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumenstride"));
     QApplication::setApplicationVersion(lumen::app::FrmSysAbout::versionText());
     // Windows hide and reappear as the wizard moves on; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    const auto settings = lumen::cli::cameraSettings(call, std::cerr);
+    const auto settings = clientSettings(call);
     if (!settings)
         return lumen::cli::UsageExitCode;
 
@@ -43,7 +54,7 @@ int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
 
 int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
     QCoreApplication application(argc, argv);
-    const auto settings = lumen::cli::cameraSettings(call, std::cerr);
+    const auto settings = clientSettings(call);
     if (!settings)
         return lumen::cli::UsageExitCode;
     const lumen::cli::ListRequest request{call.json, call.ranges, lumen::cli::stderrIsTerminal()};
@@ -52,7 +63,7 @@ int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
 
 int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
     QCoreApplication application(argc, argv);
-    const auto settings = lumen::cli::cameraSettings(call, std::cerr);
+    const auto settings = clientSettings(call);
     if (!settings)
         return lumen::cli::UsageExitCode;
     return lumen::cli::runAssign(lumen::camera::clientFactory(*settings), call.assign, std::cout, std::cerr,

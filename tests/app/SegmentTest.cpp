@@ -21,7 +21,9 @@ protected:
         camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
         settings.replyTimeoutMs = 100;
         settings.searchQuietMs = 150;
-        start([settings] { return std::make_unique<camera::CameraClient>(settings); });
+        // Clients that share what they learned, as the program's: a camera found by range is then
+        // reached at its address by every window.
+        start(camera::clientFactory(settings));
     }
     // The requests a camera received, discovery and probes aside.
     QStringList opsOf(const QString& mac) {
@@ -171,6 +173,30 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     account.CmdNext->click();
     EXPECT_TRUE(rec.messages->shown.empty()) << rec.messages->shown.front().text.toStdString();
     EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+}
+
+// The ranges of the last search are typed in when the dialog opens, in this run and the next.
+TEST_F(SegmentTest, SearchAddressesRemembersTheRangesBetweenRuns) {
+    startOn(kRouted);
+    main().CmdSearchAddresses->click();
+    auto* dialog = &program->forms.form<app::FrmSearchAddresses>();
+    EXPECT_EQ(dialog->TxtRanges->text(), "");
+    dialog->TxtRanges->userType("10.20.1.30/31; 10.20.1.40");
+    dialog->CmdSearch->click();
+    ASSERT_TRUE(waitForSearch(*dialog));
+    EXPECT_EQ(rec.settings->value("search/addressRanges").toString(), "10.20.1.30/31 10.20.1.40");
+    // Ranges that are refused are not remembered.
+    dialog->TxtRanges->userType("10.20.0.0/15");
+    dialog->CmdSearch->click();
+    EXPECT_EQ(rec.settings->value("search/addressRanges").toString(), "10.20.1.30/31 10.20.1.40");
+    dialog->CmdClose->click();
+
+    program.reset();
+    settle();
+    startOn(kRouted);
+    main().CmdSearchAddresses->click();
+    dialog = &program->forms.form<app::FrmSearchAddresses>();
+    EXPECT_EQ(dialog->TxtRanges->text(), "10.20.1.30/31 10.20.1.40");
 }
 
 // Closing the dialog while its search runs ends the search; the list stays as it was.

@@ -23,9 +23,10 @@ inline QProcessEnvironment withoutDisplay() {
     return environment;
 }
 
-inline Finished run(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
+inline Finished run(const QString& program, const QStringList& arguments, int timeoutMs = 20000,
+                    const QProcessEnvironment& environment = withoutDisplay()) {
     QProcess process;
-    process.setProcessEnvironment(withoutDisplay());
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Finished result;
     if (!process.waitForFinished(timeoutMs)) {
