@@ -6,6 +6,7 @@
 #include "app/FrmSysAbout.h"
 #include "app/SearchStatus.h"
 #include "app/Text.h"
+#include "camera/Addresses.h"
 #include "forms/PageLook.h"
 #include "tasks/Csv.h"
 #include "tasks/ListedCameras.h"
@@ -109,13 +110,34 @@ void FrmMain::Search() {
     List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
                           "network, then click Search."));
     cam->Search();
+    searchRangeCams();
     fillList();
     showSearchNote(state_.CamCount > 0);
+}
+
+void FrmMain::searchRangeCams() {
+    std::vector<camera::AddressRange> addresses;
+    for (const auto& [mac, ip] : state_.RangeCams)
+        if (const auto address = camera::parseIPv4(ip))
+            addresses.push_back({*address, *address, ip});
+    if (!addresses.empty())
+        cam->SearchRanges(addresses, {});
+    rememberRangeCams();
+}
+
+void FrmMain::rememberRangeCams() {
+    state_.RangeCams.clear();
+    for (int32_t j = 0; j < cam->DeviceCount(); ++j) {
+        cam->DeviceIndex(j);
+        if (cam->DeviceFoundByRange())
+            state_.RangeCams[cam->DeviceMAC()] = cam->DeviceIP();
+    }
 }
 
 int FrmMain::joinDevices(const std::vector<camera::FoundDevice>& devices) {
     const int before = state_.CamCount;
     cam->AddDevices(devices);
+    rememberRangeCams();
     fillList();
     return state_.CamCount - before;
 }

@@ -51,6 +51,11 @@ public:
 
 private:
     void Search();
+    // Asks the cameras found by range earlier in this run at their addresses (a broadcast search
+    // never reaches them); those that answer join the list.
+    void searchRangeCams();
+    // Remembers the cameras of the list found only by range, at their addresses, for later searches.
+    void rememberRangeCams();
     // Fills the list from cam's devices, the supported series only.
     void fillList();
     void showSearchNote(bool listed);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace lumen::app {
@@ -13,6 +14,10 @@ struct WizardState {
     // Camera list and message title.
     QString MsgTitle;
     int16_t CamCount = 0;
+    // The cameras found only by searching address ranges in this run, by MAC (as the camera-access
+    // component reports it), at the address each was last found at or given: no broadcast reaches
+    // them, so every Search asks them there again and drops those that do not answer.
+    std::map<QString, QString> RangeCams;
     // Login info of list row r. Grows with the list (never shrinks), so every listed camera has its own
     // entry; entries at and above CamCount keep what an earlier search left there.
     std::vector<QString> CamLoginInfo;
@@ -66,6 +71,12 @@ struct WizardState {
     QString NewGateway;
     QString NewDNS1;
     QString NewDNS2;
+
+    // A camera was given a new address: one found by range is asked there from now on.
+    void cameraMoved(const QString& mac, const QString& ip) {
+        if (auto found = RangeCams.find(mac); found != RangeCams.end())
+            found->second = ip;
+    }
 
     // Sets the login info of list row r, growing the table when needed.
     void setCamLoginInfo(int row, const QString& info) {

@@ -52,10 +52,12 @@ bool ApplySequence::run(const QStringList& windowsToClose, const ExtraItems& ext
     }
     services.pointer->set(forms::Pointer::Default);
 
+    state_.cameraMoved(state_.SelCamMAC, items.written().ip);
     ReturnCheck check(
         page_.app(), state_.SelCamMAC, items.written(),
         ReturnCheck::Account{state_.ChangePassword != 0 ? state_.NewAdminID : state_.AdminID,
-                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword});
+                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword},
+        state_.SelCamFoundByRange != 0);
     check.waitAtMost(ReturnCheck::LongestWaitMs);
     reopenMainWindow(windowsToClose);
     check.report(state_.MsgTitle);

@@ -124,10 +124,12 @@ void FrmChangeIPAddress::CmdOk_Click() {
     state_.SelCamIP = ip;
     state_.SelCamSubnetMask = mask;
     state_.SelCamGateway = gateway;
+    state_.cameraMoved(state_.SelCamMAC, app::TrimSpaces(ip));
 
     // The restart takes every camera up to 15 s, those with the slow flags 10 s more; each wait ends
     // as soon as the camera answers at its new address.
-    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{app::TrimSpaces(ip), mask, gateway, {}});
+    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{app::TrimSpaces(ip), mask, gateway, {}},
+                      std::nullopt, state_.SelCamFoundByRange != 0);
     if (check.waitAtMost(RestartWaitMs) && restartsSlowly(state_.SelCamFlags))
         check.waitAtMost(SlowRestartExtraWaitMs);
 

@@ -29,9 +29,9 @@ QString loginInfoFound(camera::CameraAccess& cam, const QString& mac) {
 } // namespace
 
 ReturnCheck::ReturnCheck(forms::FormApplication& app, QString mac, tasks::Written written,
-                         std::optional<Account> account)
+                         std::optional<Account> account, bool foundByRange)
     : app_(app), cameras_(app.services().cameras), mac_(std::move(mac)), written_(std::move(written)),
-      account_(std::move(account)) {}
+      account_(std::move(account)), foundByRange_(foundByRange) {}
 
 bool ReturnCheck::waitAtMost(int milliseconds) {
     const bool settled = outcome_ != Outcome::Waiting;
@@ -53,7 +53,8 @@ bool ReturnCheck::waitAtMost(int milliseconds) {
 void ReturnCheck::watch(QDeadlineTimer deadline, const std::atomic<bool>& cancel) {
     const std::unique_ptr<camera::CameraAccess> cam = cameras_();
     const tasks::Return back =
-        tasks::waitForReturns(*cam, {tasks::Awaited{mac_, written_.ip, deadline}}, cancel).front();
+        tasks::waitForReturns(*cam, {tasks::Awaited{mac_, written_.ip, deadline, foundByRange_}}, cancel)
+            .front();
     switch (back.outcome) {
     case tasks::Return::Outcome::Back:
         differing_ = differences(*cam, back.seen);

@@ -31,9 +31,10 @@ public:
     };
 
     // mac: as the camera-access component reports it; written: what the camera should come back
-    // with (its ip is where it should answer).
+    // with (its ip is where it should answer). A camera found by range (behind a router, where no
+    // broadcast reaches) is also asked at its new address by unicast.
     ReturnCheck(forms::FormApplication& app, QString mac, tasks::Written written,
-                std::optional<Account> account = std::nullopt);
+                std::optional<Account> account = std::nullopt, bool foundByRange = false);
 
     // One wait of at most `milliseconds` (the sleeper records it with that bound). It ends as soon as
     // the camera answers at its new address, and at once when it already has. Returns false when the
@@ -56,6 +57,7 @@ private:
     const QString mac_;
     const tasks::Written written_;
     const std::optional<Account> account_;
+    const bool foundByRange_;
     int waitedMs_ = 0;
     // Written by the watch, read once the wait has returned.
     Outcome outcome_ = Outcome::Waiting;

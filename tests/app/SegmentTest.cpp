@@ -2,6 +2,8 @@
 
 #include "Simulator.h"
 #include "app/FrmSearchAddresses.h"
+#include "apply/FrmChackPassWord.h"
+#include "apply/FrmChangeIPAddress.h"
 #include "camera/CameraClient.h"
 #include "camera/ClientSettings.h"
 #include "kit/GuiTest.h"
@@ -173,6 +175,69 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     account.CmdNext->click();
     EXPECT_TRUE(rec.messages->shown.empty()) << rec.messages->shown.front().text.toStdString();
     EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+
+    // A new address in its subnet and Restart: the camera is found back there, at its address, and
+    // the list that reopens still has it, selected.
+    address().TxtIPAddress->userType("10.20.1.32");
+    address().TxtGateway->userType("10.20.1.1");
+    address().CmdNext->click();
+    ASSERT_EQ(visible(), QStringList{"FrmsetLanEnd"});
+    confirmation().CmdRestart->click();
+    EXPECT_EQ(messages().join("\n").toStdString(), "");
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""},
+                            {"00 05 5D 02 00 01", "10.20.1.30", "ok"},
+                            {"00 05 5D 02 00 02", "10.20.1.32", "ok"}}));
+    EXPECT_EQ(main().List->SelectedRow(), 2);
+}
+
+// A camera found by range stays listed: every Search asks it at its address (a broadcast never
+// reaches it), after an address change at its new one, and only a camera that no longer answers there
+// leaves the list.
+TEST_F(SegmentTest, CamerasFoundByRangeStayListedAfterSearchesAndAnAddressChange) {
+    startOn(kRouted);
+    main().CmdSearchAddresses->click();
+    auto& search = program->forms.form<app::FrmSearchAddresses>();
+    search.TxtRanges->userType("10.20.1.30/31");
+    search.CmdSearch->click();
+    ASSERT_TRUE(waitForSearch(search));
+    search.CmdClose->click();
+    using Rows = std::vector<std::array<QString, 3>>;
+    const Rows found = {{"00 05 5D 01 02 03", "192.168.0.20", ""},
+                        {"00 05 5D 02 00 01", "10.20.1.30", "ok"},
+                        {"00 05 5D 02 00 02", "10.20.1.31", "ok"}};
+    ASSERT_EQ(rows(), found);
+    main().CmdReSearch->click();
+    EXPECT_EQ(rows(), found);
+
+    // The address repair reaches the camera at its address; it comes back at the new one, where the
+    // search that reopens the list finds it, and it is selected.
+    main().List->userClickRow(1);
+    program->forms.show(apply::FrmChackPassWord::Name);
+    auto& login = program->forms.form<apply::FrmChackPassWord>();
+    login.Text1->userType("admin");
+    login.TxtPassWord->userType("admin");
+    login.CmdYes->click();
+    ASSERT_EQ(visible(), (QStringList{"FrmChangeIPAddress", "FrmMain"}));
+    auto& repair = program->forms.form<apply::FrmChangeIPAddress>();
+    repair.Text1->userType("10.20.1.77");
+    repair.Text2->userType("255.255.255.0");
+    repair.Text3->userType("10.20.1.1");
+    repair.CmdOk->click();
+    EXPECT_EQ(messages().join("\n").toStdString(), "");
+    EXPECT_EQ(opsOf("00:05:5D:02:00:01"),
+              (QStringList{"CheckLogin admin", "SetNetwork 10.20.1.77 255.255.255.0 10.20.1.1", "Restart"}));
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""},
+                            {"00 05 5D 02 00 01", "10.20.1.77", "ok"},
+                            {"00 05 5D 02 00 02", "10.20.1.31", "ok"}}));
+    EXPECT_EQ(main().List->SelectedRow(), 1);
+    EXPECT_EQ(state().SelCamIP, "10.20.1.77");
+
+    // Switched off: gone at the next Search; the other stays.
+    sim->setCamera("00:05:5D:02:00:02", std::nullopt, false);
+    main().CmdReSearch->click();
+    EXPECT_EQ(rows(),
+              (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""}, {"00 05 5D 02 00 01", "10.20.1.77", "ok"}}));
 }
 
 // The ranges of the last search are typed in when the dialog opens, in this run and the next.
