@@ -89,6 +89,10 @@ struct Simulator::Impl {
     std::unique_ptr<HostAddresses> addresses;
     std::unique_ptr<WebPages> web;
     QString addressError; // the last failure to move an address, reported once
+    // True when a camera's address or presence may have changed since the interface's addresses were
+    // last set: only configuration requests and setCamera change them, so that a flood of searches
+    // does not cost a walk over every camera per datagram.
+    bool addressesStale = true;
     QHostAddress host;
     quint16 port = 0;
     std::atomic<bool> stopping{false};
@@ -207,6 +211,7 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
             continue;
         }
         auto result = c.handle(m, ntohl(from.sin_addr.s_addr), now);
+        addressesStale = true;
         authenticated = authenticated || result.authenticated;
         if (result.confirmedLogin) {
             // The login's exchange journaled as "CheckLogin": it succeeded.
@@ -295,8 +300,11 @@ void Simulator::Impl::run() {
             std::lock_guard lock(mutex);
             requestSentTo = sentTo;
             handleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(size)), from);
-            if (addresses)
+            if (addresses && addressesStale)
                 holdAddresses();
+            // Replies fall due while requests keep arriving (a range search sends thousands a
+            // second): they leave on time instead of after the last request of the burst.
+            sendDue();
         }
     }
 }
@@ -312,6 +320,7 @@ void Simulator::Impl::holdAddresses() {
     try {
         addresses->hold(wanted);
         addressError.clear();
+        addressesStale = false;
     } catch (const std::exception& e) {
         const QString what = QString::fromStdString(e.what());
         if (what != addressError)
@@ -448,8 +457,10 @@ void Simulator::setCamera(const QString& mac, std::optional<bool> answers, std::
         throw std::invalid_argument("no simulated camera has the MAC " + mac.toStdString());
     if (answers)
         c->setAnswers(*answers);
-    if (present)
+    if (present) {
         c->setPresent(*present);
+        impl_->addressesStale = true;
+    }
 }
 
 std::optional<CameraView> Simulator::camera(const QString& mac) const {

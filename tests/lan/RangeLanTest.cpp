@@ -1,7 +1,7 @@
 // Cameras behind a router, found by searching address ranges and then configured or given new
 // addresses: one bed for every test of this file (they run in one process, ctest test lan_range, in
-// the order written): the workstation's own segment with two cameras, and a router on it with three
-// camera subnets behind, to which the workstation has routes and no broadcast reaches.
+// the order written): the workstation's own segment with two cameras, and a router on it with four
+// camera subnets behind (one crowded), to which the workstation has routes and no broadcast reaches.
 
 #include "LanBed.h"
 #include "camera/Addresses.h"
@@ -33,8 +33,24 @@ namespace {
 const json LocalSegment = json::parse(R"({"cameras": [
     {"mac": "00:05:5D:00:00:01", "ip": "10.77.0.30", "gateway": "10.77.0.254"},
     {"mac": "00:05:5D:00:00:02", "ip": "172.16.5.5", "mask": "255.255.0.0", "gateway": "172.16.0.1"}]})");
+// A crowded subnet: 250 cameras at .2 to .251 of 10.22.0.0/24, each answering after 0-250 ms; the
+// router is .1, and .252 to .254 are silent.
+json crowdedSubnet() {
+    json cameras = json::array();
+    for (int i = 0; i < 250; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "00:05:5D:00:40:%02X", unsigned(i));
+        cameras.push_back({{"mac", mac},
+                           {"ip", "10.22.0." + std::to_string(i + 2)},
+                           {"gateway", "10.22.0.1"},
+                           {"reply_delay_ms", {0, 250}}});
+    }
+    return {{"cameras", cameras}};
+}
+
 // Behind the router: a factory-fresh camera and another in 192.168.0.0/24, two in 10.20.1.0/24 (one
-// wireless), one in 10.21.4.0/24. The upper half of 10.20.1.0/24 holds none.
+// wireless), one in 10.21.4.0/24, and the crowded 10.22.0.0/24. The upper half of 10.20.1.0/24 holds
+// none.
 const std::vector<LanBed::RoutedSubnet> Routed = {
     {"192.168.0.1/24", json::parse(R"({"cameras": [
         {"mac": "00:05:5D:00:10:01", "ip": "192.168.0.20"},
@@ -44,6 +60,7 @@ const std::vector<LanBed::RoutedSubnet> Routed = {
         {"mac": "00:05:5D:00:20:02", "ip": "10.20.1.31", "gateway": "10.20.1.1", "wireless": 1}]})")},
     {"10.21.4.1/24", json::parse(R"({"cameras": [
         {"mac": "00:05:5D:00:30:01", "ip": "10.21.4.9", "gateway": "10.21.4.1"}]})")},
+    {"10.22.0.1/24", crowdedSubnet()},
 };
 
 camera::ClientSettings lanSettings() {
@@ -165,6 +182,17 @@ TEST_F(LanRangeSearch, ARangeWithoutCamerasEndsEmptyAndAFifteenIsRefused) {
     const Listed refused = list({"--range", "10.20.0.0/15"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.err.contains("more than a /16")) << refused.err.toStdString();
+}
+
+// At the default pace every probe of the subnet arrives while the others are still being answered:
+// each camera answers within its own delay, not after the last probe.
+TEST_F(LanRangeSearch, EveryCameraOfACrowdedSubnetAnswers) {
+    camera::CameraClient cam(camera::ClientSettings::lan());
+    cam.SearchRanges(ranges({"10.22.0.0/24"}), {});
+    const auto& stats = cam.lastRangeSearch();
+    EXPECT_EQ(stats.found, 250);
+    EXPECT_EQ(stats.answered, 250);
+    EXPECT_EQ(stats.unanswered, 4) << "the router's .1 and .252 to .254";
 }
 
 TEST_F(LanRangeSearch, CancelStopsTheProbes) {
