@@ -8,6 +8,7 @@
 #include "camera/CameraClient.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -54,9 +55,13 @@ void SearchVirtualLan(benchmark::State& state) {
         state.SkipWithError(bed.why().toStdString().c_str());
         return;
     }
-    lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
-    camera::CameraClient client(camera::ClientSettings::lan());
-    searchAndCount(state, client, cameras);
+    try { // reported as the benchmark's error, so that the bed's destructor still removes it
+        lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+        camera::CameraClient client(camera::ClientSettings::lan());
+        searchAndCount(state, client, cameras);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 BENCHMARK(SearchVirtualLan)
     ->Arg(10)
@@ -91,31 +96,43 @@ void SearchRoutedRanges(benchmark::State& state) {
         routed.push_back({QStringLiteral("10.%1.0.1/24").arg(40 + s), routedSubnet(s)});
         texts << QStringLiteral("10.%1.0.0/24").arg(40 + s);
     }
+    QString error;
+    const auto ranges = camera::parseAddressRanges(texts, &error);
+    if (!ranges) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
     lantest::LanBed bed(std::vector<nlohmann::json>{nlohmann::json{{"cameras", nlohmann::json::array()}}}, {},
                         routed);
     if (!bed.ready()) {
         state.SkipWithError(bed.why().toStdString().c_str());
         return;
     }
-    QString error;
-    const auto ranges = camera::parseAddressRanges(texts, &error).value();
-    lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
-    double found = 0, total = 0, sent = 0, unanswered = 0;
-    for (auto _ : state) {
-        camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time
-        client.SearchRanges(ranges, {});
-        const auto& s = client.lastRangeSearch();
-        found += s.found;
-        total += double(s.totalMs);
-        sent += double(s.datagramsSent);
-        unanswered += double(s.unanswered);
+    // Whatever fails from here on is reported as the benchmark's error, so that the bed's destructor
+    // still removes it.
+    try {
+        lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+        double found = 0, total = 0, sent = 0, unanswered = 0, slowest = 0;
+        for (auto _ : state) {
+            camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time
+            client.SearchRanges(*ranges, {});
+            const auto& s = client.lastRangeSearch();
+            found += s.found;
+            total += double(s.totalMs);
+            slowest = std::max(slowest, double(s.totalMs));
+            sent += double(s.datagramsSent);
+            unanswered += double(s.unanswered);
+        }
+        const double n = double(state.iterations());
+        state.counters["found"] = found / n;
+        state.counters["lost"] = Subnets * 250 - found / n;
+        state.counters["ms_total"] = total / n;
+        state.counters["ms_total_max"] = slowest;
+        state.counters["datagrams_sent"] = sent / n;
+        state.counters["silent_addresses"] = unanswered / n;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
     }
-    const double n = double(state.iterations());
-    state.counters["found"] = found / n;
-    state.counters["lost"] = Subnets * 250 - found / n;
-    state.counters["ms_total"] = total / n;
-    state.counters["datagrams_sent"] = sent / n;
-    state.counters["silent_addresses"] = unanswered / n;
 }
 BENCHMARK(SearchRoutedRanges)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
