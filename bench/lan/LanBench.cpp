@@ -72,7 +72,10 @@ BENCHMARK(SearchVirtualLan)
     ->UseRealTime();
 
 // 250 cameras at .2 to .251 of 10.(40+subnet).0.0/24 (the router is .1; .252 to .254 are silent),
-// each answering after a random 0-250 ms as on a crowded segment.
+// each answering after a random 0-250 ms as on a crowded segment. The router resolves about 1,016
+// neighbours; the kernel's neighbour table is one for every namespace of the machine (its limit,
+// net.ipv4.neigh.default.gc_thresh3, 1,024 by default, is set only in the initial namespace), so this
+// is about the most one bed can hold without touching the machine's own settings.
 nlohmann::json routedSubnet(int subnet) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < 250; ++i) {
@@ -112,11 +115,13 @@ void SearchRoutedRanges(benchmark::State& state) {
     // still removes it.
     try {
         lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
-        double found = 0, total = 0, sent = 0, unanswered = 0, slowest = 0;
+        double found = 0, total = 0, sent = 0, unanswered = 0, slowest = 0, lastFound = 0;
         for (auto _ : state) {
             camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time
             client.SearchRanges(*ranges, {});
             const auto& s = client.lastRangeSearch();
+            // A fresh client's search statistics hold only when this search's last new camera answered.
+            lastFound += double(client.lastSearch().lastNewMs);
             found += s.found;
             total += double(s.totalMs);
             slowest = std::max(slowest, double(s.totalMs));
@@ -128,6 +133,7 @@ void SearchRoutedRanges(benchmark::State& state) {
         state.counters["lost"] = Subnets * 250 - found / n;
         state.counters["ms_total"] = total / n;
         state.counters["ms_total_max"] = slowest;
+        state.counters["ms_last_found"] = lastFound / n;
         state.counters["datagrams_sent"] = sent / n;
         state.counters["silent_addresses"] = unanswered / n;
     } catch (const std::exception& e) {
