@@ -70,6 +70,9 @@ FrmSearchAddresses::FrmSearchAddresses(forms::FormApplication& app, WizardState&
     if (services().settings)
         TxtRanges->setText(services().settings->value(kRangesKey).toString());
     TxtRanges->setFocus();
+    // Enter searches (asking is harmless: nothing is written); Escape closes, ending a search.
+    setDefaultButton(CmdSearch);
+    leaveOnEscape();
     setSearching(false);
     useFixedSize(460, 250);
     // Its results join the list: the list must not change under it meanwhile.

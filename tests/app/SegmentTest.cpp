@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 
 namespace lumen::test {
 namespace {
@@ -243,18 +244,22 @@ TEST_F(SegmentTest, CamerasFoundByRangeStayListedAfterSearchesAndAnAddressChange
 // The ranges of the last search are typed in when the dialog opens, in this run and the next.
 TEST_F(SegmentTest, SearchAddressesRemembersTheRangesBetweenRuns) {
     startOn(kRouted);
+    qint64 nowMs = 0;
+    program->forms.setClock([&nowMs] { return nowMs; });
     main().CmdSearchAddresses->click();
+    nowMs += 1000; // a person takes a moment before typing in a window just opened
     auto* dialog = &program->forms.form<app::FrmSearchAddresses>();
     EXPECT_EQ(dialog->TxtRanges->text(), "");
     dialog->TxtRanges->userType("10.20.1.30/31; 10.20.1.40");
-    dialog->CmdSearch->click();
+    QTest::keyClick(dialog->TxtRanges, Qt::Key_Return); // Enter searches
     ASSERT_TRUE(waitForSearch(*dialog));
     EXPECT_EQ(rec.settings->value("search/addressRanges").toString(), "10.20.1.30/31 10.20.1.40");
     // Ranges that are refused are not remembered.
     dialog->TxtRanges->userType("10.20.0.0/15");
     dialog->CmdSearch->click();
     EXPECT_EQ(rec.settings->value("search/addressRanges").toString(), "10.20.1.30/31 10.20.1.40");
-    dialog->CmdClose->click();
+    QTest::keyClick(dialog->TxtRanges, Qt::Key_Escape); // Escape closes
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
 
     program.reset();
     settle();
