@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a network interface's IPv4 addresses equal to the addresses the simulated cameras and hosts
 // hold now, so that they are real hosts on the segment (they answer ARP, TCP, the web page). Runs
-// `ip` from iproute2 with an argument list (no shell); the addresses are the simulator's own
-// validated data. Not thread-safe: the simulator's thread uses it.
+// `ip` from iproute2 with an argument list (no shell), the first addresses in one batch; the
+// addresses are the simulator's own validated data. Not thread-safe: the simulator's thread uses it.
 
 #include <QString>
 #include <cstdint>
@@ -25,6 +25,9 @@ public:
     void hold(const std::map<uint32_t, int>& wanted);
 
 private:
+    // Adds every address of `wanted` with one run of `ip -batch`; throws std::runtime_error when it
+    // fails.
+    void addAll(const std::map<uint32_t, int>& wanted);
     void run(const char* verb, uint32_t address, int prefix);
 
     QString interface_;
