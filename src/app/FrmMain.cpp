@@ -4,6 +4,7 @@
 #include "app/FrmAssignAddresses.h"
 #include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
+#include "app/InterfaceChooser.h"
 #include "app/SearchStatus.h"
 #include "app/Text.h"
 #include "camera/Addresses.h"
@@ -20,8 +21,7 @@ const QString kNoLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
 } // namespace
 
 FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
-    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), cam(services().cameras()),
-      CamTemp(services().cameras()), state_(state) {
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
     forms::look::addBanner(this, QStringLiteral("KRV-612 Series Camera Setup Wizard"),
                            tr("Select a camera in the list, then click Wizard to set it up."));
@@ -51,11 +51,23 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
         buttons[static_cast<std::size_t>(i)]->setGeometry(content.left(), content.top() + i * pitch,
                                                           buttonWidth, topHeight);
 
-    List = new forms::ListBox(QStringLiteral("List"), this);
     const int listLeft = content.left() + buttonWidth + forms::look::Margin;
+    const int listWidth = width() - listLeft - forms::look::Margin;
+    const int chooserHeight = 26;
+    const int labelWidth = 70;
+    LblInterface = new forms::Label(QStringLiteral("LblInterface"), tr("Search on:"), this);
+    LblInterface->setGeometry(listLeft, content.top(), labelWidth, chooserHeight);
+    CboInterface = new forms::ComboBox(QStringLiteral("CboInterface"), this);
+    CboInterface->setGeometry(listLeft + labelWidth, content.top(), listWidth - labelWidth, chooserHeight);
+    LblInterface->setBuddy(CboInterface);
+    fillInterfaceChooser(*CboInterface, services());
+    renewCameraAccess();
+
+    List = new forms::ListBox(QStringLiteral("List"), this);
+    const int listTop = content.top() + chooserHeight + 8;
     const int statusHeight = 40;
-    const int listHeight = height() - content.top() - forms::look::Margin - statusHeight;
-    List->setGeometry(listLeft, content.top(), width() - listLeft - forms::look::Margin, listHeight);
+    const int listHeight = height() - listTop - forms::look::Margin - statusHeight;
+    List->setGeometry(listLeft, listTop, listWidth, listHeight);
     List->setColumns(
         {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
         {70, 70, 40});
@@ -63,11 +75,12 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     LblStatus = new forms::Label(QStringLiteral("LblStatus"), QString(), this);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LblStatus->setGeometry(listLeft, content.top() + listHeight + 4, List->width(), statusHeight - 4);
+    LblStatus->setGeometry(listLeft, listTop + listHeight + 4, List->width(), statusHeight - 4);
 
     for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
         setTabOrder(buttons[i], buttons[i + 1]);
-    setTabOrder(CmdAbout, List);
+    setTabOrder(CmdAbout, CboInterface);
+    setTabOrder(CboInterface, List);
 
     // The two buttons for many cameras at the bottom of the column, apart from the wizard's own.
     CmdAssignAddresses =
@@ -88,6 +101,7 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     CmdLink->onClick([this] { CmdLink_Click(); });
     CmdExit->onClick([this] { CmdExit_Click(); });
     CmdAbout->onClick([this] { CmdAbout_Click(); });
+    CboInterface->onClick([this] { CboInterface_Click(); });
     List->onRowClick([this] { List_Click(); });
     List->onRowDblClick([this] { List_DblClick(); });
 }
@@ -258,6 +272,18 @@ void FrmMain::CmdSaveList_Click() {
     if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam)));
         !failed.isEmpty())
         MsgBox(failed, forms::msgbox::Critical, state_.MsgTitle);
+}
+
+// A new interface: the list so far came from elsewhere, so search again at once.
+void FrmMain::CboInterface_Click() {
+    useInterfaces(services(), chosenInterfaces(*CboInterface, CboInterface->ListIndex()));
+    renewCameraAccess();
+    Search();
+}
+
+void FrmMain::renewCameraAccess() {
+    cam = services().cameras();
+    CamTemp = services().cameras();
 }
 
 void FrmMain::CmdAbout_Click() {

@@ -6,6 +6,7 @@
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
 #include "forms/Form.h"
+#include "forms/ComboBox.h"
 #include "forms/ListBox.h"
 #include "forms/SimpleControls.h"
 
@@ -44,6 +45,9 @@ public:
     forms::CommandButton* CmdSaveList;
     // Under the list: what the last search found.
     forms::Label* LblStatus;
+    // Above the list: where Search goes (InterfaceChooser.h).
+    forms::Label* LblInterface;
+    forms::ComboBox* CboInterface;
 
     // Devices another search found (the address-range search) join the list, each once by MAC; the
     // list is filled afresh. Returns how many rows it gained.
@@ -73,6 +77,9 @@ private:
     void CmdAbout_Click();
     void CmdAssignAddresses_Click();
     void CmdSaveList_Click();
+    void CboInterface_Click();
+    // Fresh camera-access instances, which search where the chooser now says.
+    void renewCameraAccess();
 
     WizardState& state_;
 };

@@ -44,8 +44,14 @@ int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     if (!settings)
         return lumen::cli::UsageExitCode;
 
-    lumen::app::Program program(lumen::forms::qtServices(lumen::camera::clientFactory(*settings)),
-                                lumen::wizard::registerWindows);
+    // --interface decides where this run starts searching; the main window may change it.
+    const auto choice = std::make_shared<lumen::camera::InterfaceChoice>(call.interfaces);
+    const QString segment =
+        call.segment ? QStringLiteral("%1:%2").arg(call.segment->host).arg(call.segment->port) : QString();
+    lumen::app::Program program(
+        lumen::forms::qtServices(lumen::camera::clientFactory(*settings, choice),
+                                 std::make_shared<lumen::forms::QtSearchNetwork>(choice, segment)),
+        lumen::wizard::registerWindows);
     program.start();
     if (program.forms.ended())
         return 0;

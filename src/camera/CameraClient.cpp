@@ -38,6 +38,17 @@ CameraAccessFactory clientFactory(const ClientSettings& settings) {
     return [settings, memory] { return std::make_unique<CameraClient>(settings, memory); };
 }
 
+CameraAccessFactory clientFactory(const ClientSettings& settings,
+                                  std::shared_ptr<const InterfaceChoice> choice) {
+    auto memory = std::make_shared<ClientMemory>();
+    return [settings, memory, choice = std::move(choice)] {
+        ClientSettings now = settings;
+        if (now.lanMode)
+            now.interfaces = choice->names();
+        return std::make_unique<CameraClient>(now, memory);
+    };
+}
+
 std::optional<wire::ErrorCode> CameraClient::Outcome::error() const {
     if (!reply || !reply->header.isError())
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "camera/ClientSettings.h"
 #include "camera/FailureText.h"
 #include "camera/FoundDevice.h"
+#include "camera/InterfaceChoice.h"
 #include "camera/SessionStore.h"
 #include "camera/Transport.h"
 #include "camera/Wire.h"
@@ -183,5 +184,9 @@ private:
 
 // A factory of clients that share one ClientMemory: what a program hands its windows.
 CameraAccessFactory clientFactory(const ClientSettings& settings);
+// The same, on the real network out of the interfaces `choice` names when each client is made (every
+// usable one while it names none); over a simulated segment the choice has no effect.
+CameraAccessFactory clientFactory(const ClientSettings& settings,
+                                  std::shared_ptr<const InterfaceChoice> choice);
 
 } // namespace lumen::camera

@@ -42,7 +42,9 @@ void Form::selectFocusedText() {
 
 void Form::useFixedSize(int width, int height) {
     setFixedSize(width, height);
-    // A window that cannot grow offers no maximize button.
+    // A window that cannot grow offers no maximize button. (Openbox's default title layout keeps a
+    // disabled maximize button in its place while the minimize button sits between it and the title;
+    // the hints here, and min size == max size, are what make it disabled.)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,5 +1,6 @@
 #include "forms/QtServices.h"
 
+#include "camera/NetworkInterfaces.h"
 #include "forms/KeyDelivery.h"
 #include "forms/WaitWindow.h"
 
@@ -197,7 +198,19 @@ std::vector<LocalSubnets::Subnet> QtLocalSubnets::subnets() const {
     return found;
 }
 
-Services qtServices(camera::CameraAccessFactory cameras) {
+QtSearchNetwork::QtSearchNetwork(std::shared_ptr<camera::InterfaceChoice> choice, QString segment)
+    : choice_(std::move(choice)), segment_(std::move(segment)) {}
+
+std::vector<SearchNetwork::Interface> QtSearchNetwork::interfaces() const {
+    std::vector<Interface> usable;
+    if (!segment_.isEmpty())
+        return usable;
+    for (const camera::LanInterface& nic : camera::usableInterfaces())
+        usable.push_back({nic.name, nic.address});
+    return usable;
+}
+
+Services qtServices(camera::CameraAccessFactory cameras, std::shared_ptr<SearchNetwork> network) {
     Services services;
     services.messages = std::make_shared<QtMessageBoxes>();
     services.pointer = std::make_shared<QtMousePointer>();
@@ -209,6 +222,7 @@ Services qtServices(camera::CameraAccessFactory cameras) {
     services.files = std::make_shared<QtFileChooser>();
     services.settings = std::make_shared<QtSettingsStore>();
     services.subnets = std::make_shared<QtLocalSubnets>();
+    services.network = std::move(network);
     return services;
 }
 

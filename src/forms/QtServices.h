@@ -1,6 +1,7 @@
 #pragma once
 // The services as the real program uses them, on top of Qt.
 
+#include "camera/InterfaceChoice.h"
 #include "forms/Services.h"
 
 class QSettings;
@@ -74,7 +75,23 @@ public:
     std::vector<Subnet> subnets() const override;
 };
 
-// The program's bundle; the camera factory is the caller's choice (LAN or simulator segment).
-Services qtServices(camera::CameraAccessFactory cameras);
+// This computer's usable interfaces, and the choice the program's camera factory reads.
+class QtSearchNetwork final : public SearchNetwork {
+public:
+    // segment: the simulator's endpoint as the user gave it, "" on the real network.
+    QtSearchNetwork(std::shared_ptr<camera::InterfaceChoice> choice, QString segment);
+    QString segment() const override { return segment_; }
+    std::vector<Interface> interfaces() const override;
+    QStringList chosen() const override { return choice_->names(); }
+    void choose(const QStringList& names) override { choice_->choose(names); }
+
+private:
+    std::shared_ptr<camera::InterfaceChoice> choice_;
+    QString segment_;
+};
+
+// The program's bundle; the camera factory and where it searches are the caller's choice (LAN or
+// simulator segment).
+Services qtServices(camera::CameraAccessFactory cameras, std::shared_ptr<SearchNetwork> network);
 
 } // namespace lumen::forms

@@ -111,6 +111,19 @@ public:
     std::vector<Subnet> list;
 };
 
+// Interfaces the test names (none until it does), or a segment when it names one; the choice is
+// kept as made.
+class FixedNetwork final : public SearchNetwork {
+public:
+    QString segment() const override { return segmentName; }
+    std::vector<Interface> interfaces() const override { return list; }
+    QStringList chosen() const override { return choice; }
+    void choose(const QStringList& names) override { choice = names; }
+    QString segmentName;
+    std::vector<Interface> list;
+    QStringList choice;
+};
+
 // One recorder of each kind, with typed access for the checks.
 struct RecordingServices {
     std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
@@ -122,10 +135,11 @@ struct RecordingServices {
     std::shared_ptr<RecordingFileChooser> files = std::make_shared<RecordingFileChooser>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedSubnets> subnets = std::make_shared<FixedSubnets>();
+    std::shared_ptr<FixedNetwork> network = std::make_shared<FixedNetwork>();
 
     Services bundle(camera::CameraAccessFactory cameras) const {
-        return Services{messages, pointer, keys,  shell,    sleeper, programEnd, std::move(cameras),
-                        files,    settings, subnets};
+        return Services{messages,           pointer, keys,     shell,   sleeper, programEnd,
+                        std::move(cameras), files,   settings, subnets, network};
     }
 };
 

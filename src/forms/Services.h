@@ -10,6 +10,7 @@
 #include <QKeyCombination>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <atomic>
 #include <functional>
@@ -120,6 +121,24 @@ public:
     virtual std::vector<Subnet> subnets() const = 0;
 };
 
+// Where a search goes: out of this computer's network interfaces, all of them or those the user
+// chose, or to a simulated segment that stands for the network (there is no choice then).
+class SearchNetwork {
+public:
+    struct Interface {
+        QString name;         // "eth0"
+        QHostAddress address; // its IPv4 address
+    };
+    virtual ~SearchNetwork() = default;
+    // The endpoint standing for the segment ("127.0.0.1:5100"); "" on the real network.
+    virtual QString segment() const = 0;
+    // This computer's interfaces a search can use, as they are now.
+    virtual std::vector<Interface> interfaces() const = 0;
+    // The interfaces the camera-access instances made from now on use; empty: every usable one.
+    virtual QStringList chosen() const = 0;
+    virtual void choose(const QStringList& names) = 0;
+};
+
 struct Services {
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<MousePointer> pointer;
@@ -131,6 +150,7 @@ struct Services {
     std::shared_ptr<FileChooser> files;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<LocalSubnets> subnets;
+    std::shared_ptr<SearchNetwork> network;
 };
 
 } // namespace lumen::forms

@@ -10,13 +10,15 @@ namespace {
 
 class FakeCameraAccess final : public camera::CameraAccess {
 public:
-    explicit FakeCameraAccess(FakeSegment& segment) : segment_(segment) {}
+    explicit FakeCameraAccess(FakeSegment& segment)
+        : segment_(segment),
+          interfaces_(segment.chosenInterfaces ? segment.chosenInterfaces() : QStringList()) {}
 
     void Search() override {
         fail("Search");
         found_.clear();
         for (const FakeCamera& c : segment_.cameras)
-            if (c.present)
+            if (c.present && (interfaces_.isEmpty() || interfaces_.contains(c.interfaceName)))
                 found_.push_back(c);
         note_ = segment_.note;
     }
@@ -118,6 +120,7 @@ private:
     }
 
     FakeSegment& segment_;
+    QStringList interfaces_; // the choice when this instance was made: it searches only there
     std::vector<FakeCamera> found_;
     QString note_;
     int32_t index_ = 0;

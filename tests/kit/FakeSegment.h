@@ -9,6 +9,7 @@
 #include "camera/CameraAccess.h"
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct FakeCamera {
     QString password = "admin";
     QString pendingId, pendingPassword; // an account change, taken on at the restart request
     bool present = true;                // false: answers nothing, not even a search
+    QString interfaceName = "eth0";     // the workstation's interface the camera is cabled to
     bool answers = true;                // false: found by a search, answers no request
     int32_t loginLockSeconds = 0;       // > 0: refuses every login, locked for this long
     std::map<int32_t, QString> items{{30, "1"}, {35, "192.168.0.1"}, {36, "0.0.0.0"}};
@@ -55,6 +57,10 @@ struct FakeSegment {
     QStringList probes;
     // A camera that restarts from now on (set-item 49, Restart) never comes back: it answers nothing.
     bool lostAtRestart = false;
+
+    // Read by each instance when it is made, as the program's camera factory reads the interface
+    // choice: the instance's searches find only the cameras on these interfaces (all when empty).
+    std::function<QStringList()> chosenInterfaces;
 
     camera::CameraAccessFactory factory();
     FakeCamera* byMac(const QString& mac);

@@ -13,6 +13,9 @@ GuiTest::~GuiTest() {
 }
 
 void GuiTest::create(camera::CameraAccessFactory cameras) {
+    // The fake segment's instances search where the program's interface choice says, as the real
+    // camera factory's do.
+    segment.chosenInterfaces = [network = rec.network] { return network->chosen(); };
     program = std::make_unique<app::Program>(rec.bundle(cameras ? std::move(cameras) : segment.factory()),
                                              wizard::registerWindows);
 }

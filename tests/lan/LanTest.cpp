@@ -136,6 +136,30 @@ TEST(LanDiscovery, FindsEveryCameraOnceOnBothSegmentsForeignSubnetsIncluded) {
     EXPECT_EQ(listedCameras({"--interface", "lan1"}), secondOnly);
 }
 
+// What the main window's interface chooser relies on: the program's factory reads the choice for each
+// client it makes.
+TEST(LanDiscovery, AFactorysClientsSearchOutOfTheInterfacesChosenWhenTheyAreMade) {
+    LanBed bed({Segment0, Segment1});
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+
+    const auto choice = std::make_shared<camera::InterfaceChoice>(QStringList{"lan1"});
+    const camera::CameraAccessFactory cameras = camera::clientFactory(lanSettings(), choice);
+    const auto answeredOn = [&cameras] {
+        const std::unique_ptr<camera::CameraAccess> cam = cameras();
+        cam->Search();
+        std::map<QString, int> count;
+        for (int i = 0; i < cam->DeviceCount(); ++i) {
+            cam->DeviceIndex(i);
+            ++count[cam->DeviceInterface()];
+        }
+        return count;
+    };
+    EXPECT_EQ(answeredOn(), (std::map<QString, int>{{"lan1", 3}}));
+    choice->choose({});
+    EXPECT_EQ(answeredOn(), (std::map<QString, int>{{"lan0", 3}, {"lan1", 3}}));
+}
+
 TEST(LanAddressInUse, AnOrdinaryHostACameraAndAFreeAddress) {
     LanBed bed({Segment0}, "10.77.0.50/24");
     REQUIRE_BED(bed);
