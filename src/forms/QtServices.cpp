@@ -8,9 +8,12 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QSettings>
+#include <QSpacerItem>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -35,10 +38,25 @@ QMessageBox::Icon iconFor(int style) {
     }
 }
 
+// A short text makes a narrow box, and the window manager then cuts its title short ("KRV-6…mera"):
+// the box is made wide enough for the title in bold, with room for the title bar's icon and buttons.
+void makeRoomForTitle(QMessageBox& box, const QString& title) {
+    constexpr int TitleBarButtonsPx = 110;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(title) + TitleBarButtonsPx;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 } // namespace
 
 int QtMessageBoxes::MsgBox(const QString& text, int style, const QString& title) {
     QMessageBox box(iconFor(style), title, text);
+    makeRoomForTitle(box, title);
     switch (style & 0x7) {
     case msgbox::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
