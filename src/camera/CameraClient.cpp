@@ -269,6 +269,8 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
                                              const Accept& acceptable, bool refusalsWait) {
     Outcome outcome;
     std::optional<wire::Message> refusal;
+    QDeadlineTimer refusalWait; // until when a real answer may still overrule the refusal
+    int timeout = settings_.replyTimeoutMs;
     int answeredOn = Transport::AllInterfaces;
     auto accept = [&](const wire::Message& m, std::span<const uint8_t> raw, int interfaceIndex) {
         if (!m.header.isReply() || m.header.op != sent.op || m.header.requestId != sent.requestId)
@@ -279,8 +281,10 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
             return false;
         answeredOn = interfaceIndex;
         if (refusalsWait && m.header.isError()) {
-            if (!refusal)
+            if (!refusal) {
                 refusal = m;
+                refusalWait = QDeadlineTimer(timeout);
+            }
             return false;
         }
         outcome.reply = m;
@@ -291,7 +295,6 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
     // asked at its address, through the routers; a request by MAC alone can only go to the segments.
     const int known = memory_->routes.interfaceFor(sent.mac, sent.ip);
     const bool routed = known == CameraRoutes::Routed && sent.ip != 0;
-    int timeout = settings_.replyTimeoutMs;
     for (int attempt = 0; attempt < settings_.tries && !refusal; ++attempt, timeout *= 2) {
         const bool last = attempt + 1 == settings_.tries;
         if (routed)
@@ -300,6 +303,10 @@ CameraClient::Outcome CameraClient::exchange(const wire::Bytes& datagram, const 
             transport_->send(datagram, configPort_,
                              last || known == CameraRoutes::Routed ? Transport::AllInterfaces : known);
         if (transport_->receive(QDeadlineTimer(timeout), accept))
+            break;
+        // A refusal before a session cannot be told from a forgery, and the real answer may be right
+        // behind it: it gets a whole wait from the refusal's arrival, however late in the try that was.
+        if (refusal && !refusalWait.hasExpired() && transport_->receive(refusalWait, accept))
             break;
     }
     if (!outcome.reply && refusal)

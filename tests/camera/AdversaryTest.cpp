@@ -11,7 +11,9 @@
 #include "camera/FailureText.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lumen;
 using camera::wire::Bytes;
@@ -113,7 +115,11 @@ TEST(Adversary, ForgedRefusalsDoNotSteerTheClient) {
             m->header.op == wire::Op::Secure ? wire::ErrorCode::AuthFailed : wire::ErrorCode::LockedOut;
         return std::vector<Bytes>{forgedRefusal(d, code), d};
     });
-    camera::CameraClient cam(simtest::quickSettings(relay.port()));
+    // The real answer comes right behind the forgery; a loaded machine must not turn its delay into a
+    // retry, which is not what this test is about.
+    auto settings = simtest::quickSettings(relay.port());
+    settings.replyTimeoutMs = 2000;
+    camera::CameraClient cam(settings);
     cam.RemoteMAC(Mac);
     cam.RemoteIP("192.168.0.20");
     EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), -1)
@@ -122,6 +128,28 @@ TEST(Adversary, ForgedRefusalsDoNotSteerTheClient) {
     cam.SetItem(49, "", 0);
     EXPECT_TRUE(seg.sim.passwordIs(Colon, "n3w-Secret"))
         << "the change the camera accepted is reported as done";
+}
+
+// A forgery that lands late in the client's wait must not cut the wait for the real answer short.
+TEST(Adversary, ALateForgedRefusalDoesNotCutShortTheWaitForTheRealAnswer) {
+    using namespace std::chrono_literals;
+    simtest::SimSegment seg(oneCamera());
+    simtest::UdpRelay relay(seg.sim.port());
+    // The answer to the login's start is held back 150 ms of a 200 ms wait; a forged LockedOut goes
+    // first and the real answer 100 ms behind it, after that wait has ended.
+    relay.setGap(100ms);
+    relay.setTamper([](const Bytes& d, bool fromCamera) {
+        if (!fromCamera || opOf(d) != wire::Op::LoginStart)
+            return std::vector<Bytes>{d};
+        std::this_thread::sleep_for(150ms);
+        return std::vector<Bytes>{forgedRefusal(d, wire::ErrorCode::LockedOut), d};
+    });
+    auto settings = simtest::quickSettings(relay.port());
+    settings.replyTimeoutMs = 200;
+    camera::CameraClient cam(settings);
+    cam.RemoteMAC(Mac);
+    cam.RemoteIP("192.168.0.20");
+    EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), -1);
 }
 
 TEST(Adversary, SecretsAndTheAccountChangeNeverTravelInTheClear) {

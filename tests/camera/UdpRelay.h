@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -42,13 +43,15 @@ public:
         std::lock_guard lock(mutex_);
         return captured_;
     }
-    // What to forward instead of each datagram (nothing drops it; several go out in order).
+    // What to forward instead of each datagram (nothing drops it; several go out in order, the
+    // gap apart).
     using Tamper =
         std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t>&, bool fromCamera)>;
     void setTamper(Tamper tamper) {
         std::lock_guard lock(mutex_);
         tamper_ = std::move(tamper);
     }
+    void setGap(std::chrono::milliseconds gap) { gap_ = gap; }
 
 private:
     void run() {
@@ -77,8 +80,12 @@ private:
             if (!fromSim)
                 client = from;
             const sockaddr_in& to = fromSim ? client : sim_;
-            for (const auto& d : forward)
+            for (std::size_t i = 0; i < forward.size(); ++i) {
+                if (i > 0)
+                    std::this_thread::sleep_for(gap_.load());
+                const auto& d = forward[i];
                 ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            }
         }
     }
 
@@ -86,6 +93,7 @@ private:
     quint16 port_ = 0;
     sockaddr_in sim_{};
     std::atomic<bool> stop_{false};
+    std::atomic<std::chrono::milliseconds> gap_{std::chrono::milliseconds(0)};
     mutable std::mutex mutex_;
     std::vector<std::vector<uint8_t>> captured_;
     Tamper tamper_;
