@@ -22,6 +22,10 @@ constexpr int ButtonWidth = 96;
 QString number(qint64 n) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
 }
+
+QString counted(qint64 n, const QString& one, const QString& many) {
+    return n == 1 ? one : many.arg(number(n));
+}
 } // namespace
 
 FrmSearchAddresses::FrmSearchAddresses(forms::FormApplication& app, WizardState& state)
@@ -139,8 +143,10 @@ void FrmSearchAddresses::finished(const RangeSearchRun::Result& result) {
         return;
     }
     const int added = app().form<FrmMain>().joinDevices(result.devices);
-    const QString found = tr("%1 devices answered; %2 cameras joined the list.")
-                              .arg(number(static_cast<qint64>(result.devices.size())), number(added));
+    const QString found =
+        tr("%1 answered; %2 joined the list.")
+            .arg(counted(static_cast<qint64>(result.devices.size()), tr("1 device"), tr("%1 devices")),
+                 counted(added, tr("1 camera"), tr("%1 cameras")));
     if (result.cancelled) {
         LblProgress->setText(tr("Cancelled. %1").arg(found));
         return;

@@ -147,6 +147,13 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     EXPECT_EQ(dialog.PrgSearch->value(), dialog.PrgSearch->maximum());
     EXPECT_EQ(dialog.TxtRanges->text(), "10.20.1.0/24 192.168.0.16/28");
 
+    // Asked again, a camera already listed is not listed twice.
+    dialog.TxtRanges->userType("10.20.1.31");
+    dialog.CmdSearch->click();
+    ASSERT_TRUE(waitForSearch(dialog));
+    EXPECT_EQ(dialog.LblProgress->text(), "Done. 1 device answered; 0 cameras joined the list.");
+    EXPECT_EQ(rows().size(), 3u);
+
     // Cancel stops a long search; what it found so far still joins.
     dialog.TxtRanges->userType("10.21.0.0/16");
     dialog.CmdSearch->click();
