@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace lumen::lantest {
@@ -53,5 +54,10 @@ public:
 private:
     int original_ = -1;
 };
+
+// The operations camsim journaled for one camera so far. The journal file is rewritten every 100 ms,
+// so this waits (at most 5 s) until it holds at least `atLeast` of them.
+std::vector<std::string> journaledOps(const QString& journalFile, const std::string& mac,
+                                      std::size_t atLeast);
 
 } // namespace lumen::lantest

@@ -22,6 +22,7 @@
 
 using namespace lumen;
 using lantest::EnterNamespace;
+using lantest::journaledOps;
 using lantest::LanBed;
 using nlohmann::json;
 
@@ -64,30 +65,6 @@ std::map<QString, QString> listedCameras(const QStringList& arguments) {
         out[mac] = c.toObject().value(QStringLiteral("interface")).toString();
     }
     return out;
-}
-
-// The operations camsim journaled for one camera so far. The journal file is rewritten every 100 ms,
-// so this waits until it holds at least `atLeast` of them.
-std::vector<std::string> journaledOps(const QString& journalFile, const std::string& mac,
-                                      std::size_t atLeast) {
-    std::vector<std::string> ops;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        ops.clear();
-        QFile file(journalFile);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (!line.trimmed().isEmpty()) {
-                    const json entry = json::parse(line.toStdString());
-                    if (entry.value("mac", "") == mac)
-                        ops.push_back(entry.value("op", ""));
-                }
-        if (ops.size() >= atLeast)
-            break;
-        QThread::msleep(50);
-    } while (waited.elapsed() < 5000);
-    return ops;
 }
 
 // Points a client at the camera with this MAC, as the last search found it, and logs in.

@@ -24,6 +24,7 @@
 
 using namespace lumen;
 using lantest::EnterNamespace;
+using lantest::journaledOps;
 using lantest::LanBed;
 using nlohmann::json;
 
@@ -100,30 +101,6 @@ Listed list(const QStringList& arguments) {
 std::vector<QString> sorted(std::vector<QString> macs) {
     std::sort(macs.begin(), macs.end());
     return macs;
-}
-
-// The operations camsim journaled for one camera, waiting (the journal file is rewritten every
-// 100 ms) until there are at least `atLeast`.
-std::vector<std::string> journaledOps(const QString& journalFile, const std::string& mac,
-                                      std::size_t atLeast) {
-    std::vector<std::string> ops;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        ops.clear();
-        QFile file(journalFile);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (!line.trimmed().isEmpty()) {
-                    const json entry = json::parse(line.toStdString());
-                    if (entry.value("mac", "") == mac)
-                        ops.push_back(entry.value("op", ""));
-                }
-        if (ops.size() >= atLeast)
-            break;
-        QThread::msleep(50);
-    } while (waited.elapsed() < 5000);
-    return ops;
 }
 
 // The position of a camera in a client's list, -1 when it is not there.
