@@ -56,6 +56,17 @@ void HostAddresses::hold(const std::map<uint32_t, int>& wanted) {
         held_ = wanted;
         return;
     }
+    // New addresses first: an interface left without any address, even for a moment, loses its
+    // routes, and a camera alone in its subnet moving to another address would lose the route to its
+    // gateway with them.
+    const auto addMissing = [&] {
+        for (const auto& [address, prefix] : wanted)
+            if (!held_.count(address)) {
+                run("add", address, prefix);
+                held_[address] = prefix;
+            }
+    };
+    addMissing();
     for (auto it = held_.begin(); it != held_.end();) {
         const auto w = wanted.find(it->first);
         if (w != wanted.end() && w->second == it->second) {
@@ -65,11 +76,7 @@ void HostAddresses::hold(const std::map<uint32_t, int>& wanted) {
         run("del", it->first, it->second);
         it = held_.erase(it);
     }
-    for (const auto& [address, prefix] : wanted)
-        if (!held_.count(address)) {
-            run("add", address, prefix);
-            held_[address] = prefix;
-        }
+    addMissing(); // an address whose prefix changed, removed above
 }
 
 void HostAddresses::addAll(const std::map<uint32_t, int>& wanted) {

@@ -244,6 +244,26 @@ TEST_F(LanRangeSearch, AFactoryFreshCameraBehindTheRouterIsConfiguredEndToEnd) {
     EXPECT_EQ(later.CheckLogin("admin", "Behind-The-Router-7"), -1);
 }
 
+// A camera alone in its subnet keeps the route to its gateway while its address moves: it answers
+// at once from its new address, and can be moved back.
+TEST_F(LanRangeSearch, ACameraAloneInItsSubnetAnswersFromItsNewAddress) {
+    camera::CameraClient cam(lanSettings());
+    cam.SearchRanges(ranges({"10.21.4.9/32"}), {});
+    const int found = indexOf(cam, "00:05:5D:00:30:01");
+    ASSERT_GE(found, 0) << "not found by range";
+    cam.DeviceIndex(found);
+    cam.RemoteMAC(cam.DeviceMAC());
+    cam.RemoteIP(cam.DeviceIP());
+    cam.UseLoginInfo(0, cam.LoginInfo(cam.DeviceLoginParam()));
+    ASSERT_EQ(cam.CheckLogin("admin", "admin"), -1);
+    for (const QString& address : {QStringLiteral("10.21.4.10"), QStringLiteral("10.21.4.9")}) {
+        EXPECT_NO_THROW(
+            cam.SetItem(camera::items::SetIPAddress, address, static_cast<int32_t>(address.size())))
+            << address.toStdString();
+        cam.RemoteIP(address);
+    }
+}
+
 // The batch through the router: a camera found by range is given an address at its address, an
 // address another camera behind the router holds (which no address probe of the segment reaches) is
 // skipped, and the camera is found back at its new address by unicast.
