@@ -188,7 +188,10 @@ void FrmMain::showSearchStatus() {
         addresses << TrimSpaces(List->CellText(row, 1));
     const auto subnets =
         services().subnets ? services().subnets->subnets() : std::vector<forms::LocalSubnets::Subnet>{};
-    LblStatus->setText(searchStatusText(addresses, subnets));
+    QStringList routed;
+    for (const auto& [mac, ip] : state_.RangeCams)
+        routed << ip;
+    LblStatus->setText(searchStatusText(addresses, subnets, routed));
 }
 
 // What the search has to say beyond its list (no usable interface, devices beyond the list's cap):

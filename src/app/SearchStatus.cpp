@@ -24,12 +24,13 @@ bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets
     return false;
 }
 
-QString searchStatusText(const QStringList& addresses, const std::vector<forms::LocalSubnets::Subnet>& subnets) {
+QString searchStatusText(const QStringList& addresses,
+                         const std::vector<forms::LocalSubnets::Subnet>& subnets, const QStringList& routed) {
     const qsizetype found = addresses.size();
     QString text = found == 1 ? tr("1 camera found.") : tr("%1 cameras found.").arg(found);
     qsizetype outside = 0;
     for (const QString& address : addresses)
-        outside += insideSubnets(address, subnets) ? 0 : 1;
+        outside += insideSubnets(address, subnets) || routed.contains(address) ? 0 : 1;
     if (outside == 0)
         return text;
     if (outside == found && found == 1)

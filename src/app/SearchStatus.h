@@ -13,7 +13,10 @@ namespace lumen::app {
 // While the search runs.
 QString searchingText();
 // After it: "3 cameras found", and the cameras outside this computer's subnets when there are any.
-QString searchStatusText(const QStringList& addresses, const std::vector<forms::LocalSubnets::Subnet>& subnets);
+// The addresses in `routed` answered a range search through a router: their pages open all the same.
+QString searchStatusText(const QStringList& addresses,
+                         const std::vector<forms::LocalSubnets::Subnet>& subnets,
+                         const QStringList& routed = {});
 // True when address is a valid IPv4 address inside one of the subnets.
 bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets::Subnet>& subnets);
 // The tooltip of the list's "Assigned" column.

@@ -144,6 +144,9 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
                             {"00 05 5D 02 00 01", "10.20.1.30", "ok"},
                             {"00 05 5D 02 00 02", "10.20.1.31", "ok"}}));
     EXPECT_EQ(dialog.LblProgress->text(), "Done. 3 devices answered; 2 cameras joined the list.");
+    // The cameras that answered through the router are reachable: only the segment's one is outside.
+    EXPECT_EQ(main().LblStatus->text(), "3 cameras found. 1 has an address outside this computer's networks: "
+                                        "its web page cannot be opened until its address is changed.");
     EXPECT_EQ(dialog.PrgSearch->value(), dialog.PrgSearch->maximum());
     EXPECT_EQ(dialog.TxtRanges->text(), "10.20.1.0/24 192.168.0.16/28");
 
