@@ -238,6 +238,11 @@ bool FrmMain::selectCamera(const QString& mac) {
     return false;
 }
 
+void FrmMain::showStatusNote(const QString& note) {
+    // In place of the subnet remark: the line under the list has room for two lines.
+    LblStatus->setText(camerasFoundText(List->RowCount()) + QLatin1Char(' ') + note);
+}
+
 // Wizard and Link act on the camera of the selected row. After a new search no row is selected, and
 // the wizard state still names the camera chosen before it, which may have moved since.
 bool FrmMain::rowSelected() {

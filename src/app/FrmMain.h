@@ -5,8 +5,8 @@
 
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
-#include "forms/Form.h"
 #include "forms/ComboBox.h"
+#include "forms/Form.h"
 #include "forms/ListBox.h"
 #include "forms/SimpleControls.h"
 
@@ -27,6 +27,8 @@ public:
     // Selects the row of the camera with this MAC (as the camera-access component reports it), as a
     // click on the row would, so that the wizard state names it. False when no row lists it.
     bool selectCamera(const QString& mac);
+    // Shows a note after the count on the status line under the list, until the next search.
+    void showStatusNote(const QString& note);
 
     // Discovery instance (the control array cam has only element 0) and the instance that addresses
     // one camera, used by the wizard start, the confirmation pages and the address repair.

@@ -14,6 +14,10 @@ QString searchingText() {
     return tr("Searching…");
 }
 
+QString camerasFoundText(qsizetype found) {
+    return found == 1 ? tr("1 camera found.") : tr("%1 cameras found.").arg(found);
+}
+
 bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets::Subnet>& subnets) {
     QHostAddress parsed;
     if (!parsed.setAddress(address) || parsed.protocol() != QAbstractSocket::IPv4Protocol)
@@ -27,7 +31,7 @@ bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets
 QString searchStatusText(const QStringList& addresses,
                          const std::vector<forms::LocalSubnets::Subnet>& subnets, const QStringList& routed) {
     const qsizetype found = addresses.size();
-    QString text = found == 1 ? tr("1 camera found.") : tr("%1 cameras found.").arg(found);
+    QString text = camerasFoundText(found);
     qsizetype outside = 0;
     for (const QString& address : addresses)
         outside += insideSubnets(address, subnets) || routed.contains(address) ? 0 : 1;

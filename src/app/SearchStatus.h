@@ -12,6 +12,8 @@ namespace lumen::app {
 
 // While the search runs.
 QString searchingText();
+// "3 cameras found." alone.
+QString camerasFoundText(qsizetype found);
 // After it: "3 cameras found", and the cameras outside this computer's subnets when there are any.
 // The addresses in `routed` answered a range search through a router: their pages open all the same.
 QString searchStatusText(const QStringList& addresses,

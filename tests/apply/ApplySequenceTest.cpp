@@ -235,6 +235,9 @@ TEST_F(ApplyTest, ACameraThatDoesNotComeBackIsReportedAndCancelSaysNothing) {
         const QStringList messages = newMessages();
         if (cancel) {
             EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(main().LblStatus->text(),
+                      "1 camera found. The camera 00 05 5D 01 02 07 was still restarting "
+                      "when the wait was cancelled: click Search once it is back.");
         } else {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(

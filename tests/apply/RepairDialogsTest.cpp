@@ -142,6 +142,9 @@ TEST_F(RepairTest, CancelEndsTheWaitingWithoutAMessageAndShowsTheList) {
     EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{15000}) << "no second wait after Cancel";
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_TRUE(main().LblStatus->text().endsWith(
+        "was still restarting when the wait was cancelled: click Search once it is back."))
+        << main().LblStatus->text().toStdString();
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }
 
