@@ -1,5 +1,7 @@
 #include "InterfaceLink.h"
 
+#include "camera/PacketInfo.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -126,36 +128,17 @@ ssize_t InterfaceLink::receive(std::vector<uint8_t>& buffer, sockaddr_in& from, 
     sentTo = 0;
     if (size < 0)
         return size;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info;
-            std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            const uint32_t to = ntohl(info.ipi_addr.s_addr);
-            if (to != INADDR_BROADCAST && !IN_MULTICAST(to) && to != INADDR_ANY)
-                sentTo = to;
-        }
+    if (const auto arrival = camera::packetArrival(message)) {
+        const uint32_t to = arrival->sentTo;
+        if (to != INADDR_BROADCAST && !IN_MULTICAST(to) && to != INADDR_ANY)
+            sentTo = to;
+    }
     return size;
 }
 
 void InterfaceLink::unicast(const wire::Bytes& payload, const sockaddr_in& to, uint32_t from) {
-    iovec part{const_cast<uint8_t*>(payload.data()), payload.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = const_cast<sockaddr_in*>(&to);
-    message.msg_namelen = sizeof to;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = IPPROTO_IP;
-    header->cmsg_type = IP_PKTINFO;
-    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = htonl(from);
-    std::memcpy(CMSG_DATA(header), &info, sizeof info);
     // A reply that cannot be sent (no route back) is like one lost on the wire.
-    ::sendmsg(udp_, &message, MSG_DONTWAIT);
+    camera::sendWithPacketInfo(udp_, payload, to, 0, from);
 }
 
 void InterfaceLink::broadcast(const wire::Bytes& payload, uint16_t toPort) {

@@ -4,6 +4,7 @@
 // IP_PKTINFO on receipt tells which interface a reply came in on.
 
 #include "camera/LanTransport.h"
+#include "camera/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -34,26 +35,9 @@ void sendOut(int fd, const wire::Bytes& datagram, quint16 port, const LanInterfa
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    iovec part{const_cast<uint8_t*>(datagram.data()), datagram.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = &to;
-    message.msg_namelen = sizeof to;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = IPPROTO_IP;
-    header->cmsg_type = IP_PKTINFO;
-    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_ifindex = out.index;
-    info.ipi_spec_dst.s_addr = htonl(out.address.toIPv4Address());
-    std::memcpy(CMSG_DATA(header), &info, sizeof info);
     // A failed send (an interface that went down) is like a lost datagram: the retries and the
     // other interfaces carry on.
-    ::sendmsg(fd, &message, MSG_DONTWAIT);
+    sendWithPacketInfo(fd, datagram, to, out.index, out.address.toIPv4Address());
 }
 
 struct Arrival {
@@ -63,14 +47,10 @@ struct Arrival {
 
 // Where a datagram arrived, from its IP_PKTINFO.
 Arrival arrivalOf(msghdr& message) {
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info;
-            std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            const uint32_t to = ntohl(info.ipi_addr.s_addr);
-            return {info.ipi_ifindex, to != INADDR_BROADCAST && !IN_MULTICAST(to)};
-        }
-    return {};
+    const auto arrival = packetArrival(message);
+    if (!arrival)
+        return {};
+    return {arrival->interfaceIndex, arrival->sentTo != INADDR_BROADCAST && !IN_MULTICAST(arrival->sentTo)};
 }
 
 } // namespace
