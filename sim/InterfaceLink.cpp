@@ -115,20 +115,12 @@ InterfaceLink::~InterfaceLink() {
 }
 
 ssize_t InterfaceLink::receive(std::vector<uint8_t>& buffer, sockaddr_in& from, uint32_t& sentTo) {
-    iovec part{buffer.data(), buffer.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + 64];
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t size = ::recvmsg(udp_, &message, MSG_DONTWAIT);
+    std::optional<camera::PacketArrival> arrival;
+    const ssize_t size = camera::receiveWithPacketInfo(udp_, buffer, from, arrival);
     sentTo = 0;
     if (size < 0)
         return size;
-    if (const auto arrival = camera::packetArrival(message)) {
+    if (arrival) {
         const uint32_t to = arrival->sentTo;
         if (to != INADDR_BROADCAST && !IN_MULTICAST(to) && to != INADDR_ANY)
             sentTo = to;

@@ -46,8 +46,7 @@ struct Arrival {
 };
 
 // Where a datagram arrived, from its IP_PKTINFO.
-Arrival arrivalOf(msghdr& message) {
-    const auto arrival = packetArrival(message);
+Arrival arrivalOf(const std::optional<PacketArrival>& arrival) {
     if (!arrival)
         return {};
     return {arrival->interfaceIndex, arrival->sentTo != INADDR_BROADCAST && !IN_MULTICAST(arrival->sentTo)};
@@ -104,19 +103,11 @@ void LanTransport::sendTo(const wire::Bytes& datagram, uint32_t address, quint16
 bool LanTransport::receive(QDeadlineTimer deadline, const Accept& accept) {
     for (;;) {
         sockaddr_in from{};
-        iovec part{sockets_->buffer.data(), sockets_->buffer.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + 64];
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(sockets_->fd, &message, MSG_DONTWAIT);
+        std::optional<PacketArrival> packet;
+        const ssize_t size = receiveWithPacketInfo(sockets_->fd, sockets_->buffer, from, packet);
         if (size > 0 && static_cast<std::size_t>(size) <= wire::MaxDatagram) {
             const std::span<const uint8_t> raw(sockets_->buffer.data(), static_cast<std::size_t>(size));
-            const Arrival arrival = arrivalOf(message);
+            const Arrival arrival = arrivalOf(packet);
             const int arrivedOn = arrival.interfaceIndex;
             // A reply sent to this host's own address was meant for us whichever interface brought
             // it; a broadcast only on the interfaces in use.

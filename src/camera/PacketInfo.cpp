@@ -27,14 +27,28 @@ ssize_t sendWithPacketInfo(int fd, std::span<const uint8_t> datagram, const sock
     return ::sendmsg(fd, &message, MSG_DONTWAIT);
 }
 
-std::optional<PacketArrival> packetArrival(msghdr& message) {
+ssize_t receiveWithPacketInfo(int fd, std::span<uint8_t> buffer, sockaddr_in& from,
+                              std::optional<PacketArrival>& arrival) {
+    iovec part{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + 64];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    arrival.reset();
+    const ssize_t size = ::recvmsg(fd, &message, MSG_DONTWAIT);
+    if (size < 0)
+        return size;
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
             in_pktinfo info;
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            return PacketArrival{info.ipi_ifindex, ntohl(info.ipi_addr.s_addr)};
+            arrival = PacketArrival{info.ipi_ifindex, ntohl(info.ipi_addr.s_addr)};
         }
-    return std::nullopt;
+    return size;
 }
 
 } // namespace lumen::camera

@@ -22,7 +22,9 @@ struct PacketArrival {
     uint32_t sentTo = 0; // host byte order
 };
 
-// The IP_PKTINFO of a datagram received with recvmsg; nothing when the system did not give it.
-std::optional<PacketArrival> packetArrival(msghdr& message);
+// Receives one datagram into `buffer` without blocking, with its sender in `from` and its IP_PKTINFO
+// in `arrival` (nothing when the system did not give it). Returns recvmsg's result.
+ssize_t receiveWithPacketInfo(int fd, std::span<uint8_t> buffer, sockaddr_in& from,
+                              std::optional<PacketArrival>& arrival);
 
 } // namespace lumen::camera
