@@ -3,6 +3,7 @@
 #include "protocol/Cpace.h"
 
 #include <algorithm>
+#include <sodium.h>
 
 namespace lumen::sim {
 
@@ -14,9 +15,12 @@ namespace {
 
 constexpr auto TicketLifetime = std::chrono::minutes(15);
 constexpr std::size_t SessionsKept = 64;
-constexpr std::size_t SourcesKept = 1024;
-constexpr int MaxThrottleDoublings = 4;
+// Past this many retired sessions the ticket key is replaced instead: every client logs in again, and
+// memory stays bounded whatever the rate of logins.
+constexpr std::size_t RetiredKept = 16384;
 const wire::Bytes TicketLabel = {'t', 'i', 'c', 'k', 'e', 't'};
+const wire::Bytes TokenLabel = {'l', 'o', 'g', 'i', 'n', '-', 't', 'o', 'k', 'e', 'n'};
+constexpr std::size_t IdBytes = 16;
 
 void putU64(wire::Bytes& out, uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8)
@@ -30,78 +34,105 @@ uint64_t readU64(const uint8_t* p) {
     return v;
 }
 
-template <typename Map, typename Time> void evictOldest(Map& map, std::size_t keep, Time lastUsedOf) {
-    while (map.size() > keep) {
-        auto oldest = std::min_element(map.begin(), map.end(), [&](const auto& a, const auto& b) {
-            return lastUsedOf(a.second) < lastUsedOf(b.second);
-        });
-        map.erase(oldest);
-    }
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A token's proof key, derived from the camera's secret and the token's id: nothing to store.
+camera::auth::Key tokenProofKey(const protocol::SymmetricKey& secret, const wire::Bytes& tokenId) {
+    camera::auth::Key key;
+    crypto_generichash(key.data(), key.size(), tokenId.data(), tokenId.size(), secret.data(), secret.size());
+    return key;
 }
 
 } // namespace
 
-CameraSessions::CameraSessions(int attemptsBeforeThrottle, int throttleMs)
-    : attemptsBeforeThrottle_(attemptsBeforeThrottle), throttleMs_(throttleMs),
-      ticketKey_(protocol::randomKey()) {}
+CameraSessions::CameraSessions(LoginBudgets::Limits limits)
+    : budgets_(limits), ticketKey_(protocol::randomKey()), tokenKey_(protocol::randomKey()) {}
 
-std::optional<uint32_t> CameraSessions::refusesLoginsFor(uint32_t source, Clock::time_point now) const {
-    const auto it = sources_.find(source);
-    if (it == sources_.end() || now >= it->second.until)
-        return std::nullopt;
-    const auto left = std::chrono::ceil<std::chrono::seconds>(it->second.until - now).count();
-    return static_cast<uint32_t>(std::max<long long>(1, left));
+std::optional<wire::Bytes> CameraSessions::issueToken(const std::string& loginId,
+                                                      camera::auth::Key& key) const {
+    const auto tokenId = camera::auth::randomBytes<IdBytes>();
+    wire::Bytes plain(tokenId.begin(), tokenId.end());
+    plain.insert(plain.end(), loginId.begin(), loginId.end());
+    key = tokenProofKey(tokenKey_, wire::Bytes(tokenId.begin(), tokenId.end()));
+    return protocol::seal(tokenKey_, plain, TokenLabel);
 }
 
-void CameraSessions::countAttempt(uint32_t source, Clock::time_point now) {
-    Source& s = sources_[source];
-    s.lastSeen = now;
-    if (attemptsBeforeThrottle_ <= 0 || ++s.attempts < attemptsBeforeThrottle_)
-        return;
-    // Each throttle of the same source lasts twice as long as the one before, up to a limit; a
-    // successful login from the source starts it afresh.
-    s.attempts = 0;
-    const int doublings = std::min(s.throttles++, MaxThrottleDoublings);
-    s.until = now + std::chrono::milliseconds(static_cast<long long>(throttleMs_) << doublings);
-    evictOldest(sources_, SourcesKept, [](const Source& x) { return x.lastSeen; });
+LoginBudgets::Payer CameraSessions::payerOf(const wire::Message& exchange, uint32_t source,
+                                            bool account) const {
+    LoginBudgets::Payer payer{source, exchange.text(Field::LoginId).value_or(""), account, std::nullopt};
+    const wire::Bytes* token = exchange.get(Field::LoginToken);
+    const wire::Bytes* proof = exchange.get(Field::TokenProof);
+    const wire::Bytes* sid = exchange.get(Field::Sid);
+    const wire::Bytes* share = exchange.get(Field::Share);
+    if (!token || !proof || !sid || !share || proof->size() != camera::auth::Key{}.size())
+        return payer;
+    const auto plain = protocol::open(tokenKey_, *token, TokenLabel);
+    if (!plain || plain->size() < IdBytes ||
+        std::string(plain->begin() + IdBytes, plain->end()) != payer.loginId)
+        return payer;
+    const wire::Bytes tokenId(plain->begin(), plain->begin() + IdBytes);
+    auto key = tokenProofKey(tokenKey_, tokenId);
+    const auto expected = camera::auth::tokenProof(key, *sid, *share, payer.loginId);
+    camera::auth::wipe(key);
+    if (sodium_memcmp(expected.data(), proof->data(), expected.size()) == 0)
+        payer.token = tokenId;
+    return payer;
 }
 
 std::optional<CameraSessions::Answer>
-CameraSessions::respond(const camera::auth::Key& key, const wire::Mac& camera, const std::string& loginId,
-                        const wire::Bytes& sid, const cpace::Element& clientShare, uint32_t exchangeRequestId,
+CameraSessions::respond(const camera::auth::Key& key, const wire::Mac& camera,
+                        const LoginBudgets::Payer& payer, const wire::Bytes& sid,
+                        const cpace::Element& clientShare, uint32_t exchangeRequestId,
                         Clock::time_point now) {
-    cpace::CpaceParty party(
-        cpace::Role::Responder, key, sid,
-        cpace::channelIdentifier(
-            camera, std::span(reinterpret_cast<const uint8_t*>(loginId.data()), loginId.size())));
+    cpace::CpaceParty party(cpace::Role::Responder, key, sid,
+                            cpace::channelIdentifier(bytesOf(payer.loginId), camera));
     const auto isk = party.finish(clientShare);
     if (!isk)
         return std::nullopt;
-    const protocol::SessionKeys keys = protocol::sessionKeys(*isk);
-    const auto sessionId = camera::auth::randomBytes<16>();
+    budgets_.charge(payer, sid, now);
+    protocol::SessionKeys keys = protocol::sessionKeys(*isk);
+    const auto sessionId = camera::auth::randomBytes<IdBytes>();
     wire::Bytes plain(sessionId.begin(), sessionId.end());
     plain.insert(plain.end(), keys.toCamera.begin(), keys.toCamera.end());
     plain.insert(plain.end(), keys.toClient.begin(), keys.toClient.end());
     putU64(plain, static_cast<uint64_t>(now.time_since_epoch().count()));
     putU64(plain, exchangeRequestId);
-    plain.insert(plain.end(), loginId.begin(), loginId.end());
+    plain.insert(plain.end(), sid.begin(), sid.end());
+    const wire::Bytes tokenId = payer.token.value_or(wire::Bytes(IdBytes, 0));
+    plain.insert(plain.end(), tokenId.begin(), tokenId.end());
+    plain.push_back(payer.account ? 1 : 0);
+    plain.insert(plain.end(), payer.loginId.begin(), payer.loginId.end());
     Answer answer{party.share(), party.confirmation(), protocol::seal(ticketKey_, plain, TicketLabel)};
-    std::fill(plain.begin(), plain.end(), 0);
+    camera::auth::wipe(plain);
+    camera::auth::wipe(keys.toCamera);
+    camera::auth::wipe(keys.toClient);
     return answer;
 }
 
 std::optional<CameraSessions::TicketContents> CameraSessions::readTicket(const wire::Bytes& ticket) const {
-    const auto plain = protocol::open(ticketKey_, ticket, TicketLabel);
-    constexpr std::size_t fixedPart = 16 + 32 + 32 + 8 + 8;
-    if (!plain || plain->size() < fixedPart)
+    auto plain = protocol::open(ticketKey_, ticket, TicketLabel);
+    constexpr std::size_t fixedPart = IdBytes + 32 + 32 + 8 + 8 + 16 + IdBytes + 1;
+    if (!plain || plain->size() < fixedPart) {
+        if (plain)
+            camera::auth::wipe(*plain);
         return std::nullopt;
+    }
+    const uint8_t* p = plain->data();
     TicketContents t;
-    t.sessionId.assign(plain->begin(), plain->begin() + 16);
-    std::copy(plain->begin() + 16, plain->begin() + 48, t.keys.toCamera.begin());
-    std::copy(plain->begin() + 48, plain->begin() + 80, t.keys.toClient.begin());
-    t.issued = Clock::time_point(Clock::duration(static_cast<Clock::rep>(readU64(plain->data() + 80))));
-    t.exchangeRequestId = static_cast<uint32_t>(readU64(plain->data() + 88));
+    t.sessionId.assign(p, p + IdBytes);
+    std::copy(p + 16, p + 48, t.keys.toCamera.begin());
+    std::copy(p + 48, p + 80, t.keys.toClient.begin());
+    t.issued = Clock::time_point(Clock::duration(static_cast<Clock::rep>(readU64(p + 80))));
+    t.exchangeRequestId = static_cast<uint32_t>(readU64(p + 88));
+    t.sid.assign(p + 96, p + 112);
+    t.tokenId.assign(p + 112, p + 128);
+    if (std::all_of(t.tokenId.begin(), t.tokenId.end(), [](uint8_t b) { return b == 0; }))
+        t.tokenId.clear();
+    t.account = p[128] == 1;
     t.loginId.assign(plain->begin() + fixedPart, plain->end());
+    camera::auth::wipe(*plain);
     return t;
 }
 
@@ -113,8 +144,10 @@ std::optional<wire::Message> CameraSessions::peek(const wire::Message& request) 
         return std::nullopt;
     wire::Bytes associated = wire::associatedHeader(request.header);
     associated.insert(associated.end(), ticket->begin(), ticket->end());
-    const auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
+    auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
     const auto fields = plain ? wire::decodeFields(*plain) : std::nullopt;
+    if (plain)
+        camera::auth::wipe(*plain);
     if (!fields)
         return std::nullopt;
     wire::Message inner;
@@ -139,12 +172,13 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
         return out;
     wire::Bytes associated = wire::associatedHeader(request.header);
     associated.insert(associated.end(), ticket->begin(), ticket->end());
-    const auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
+    auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
     if (!plain) {
         out.kind = Opened::Kind::Malformed; // not sealed with this session's key: not from its client
         return out;
     }
     const auto fields = wire::decodeFields(*plain);
+    camera::auth::wipe(*plain);
     const auto inner = [&] {
         wire::Message m;
         m.header = request.header;
@@ -162,14 +196,21 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
     out.inner.header.op = static_cast<wire::Op>(*op);
     out.loginId = contents->loginId;
     out.sequence = *sequence;
+    if (retired_.count(contents->sessionId))
+        return out; // Unknown: the client logs in again
     auto [at, created] = sessions_.try_emplace(contents->sessionId);
     Session& session = at->second;
     if (created) {
-        // The first sealed request proves the source knew the password: its attempts start afresh.
+        // The first sealed request proves the client knew the password: the exchange's guess is given
+        // back, and its payer's pauses start afresh.
         session.keys = contents->keys;
+        session.expires = contents->issued + TicketLifetime;
         out.firstOfSession = true;
         out.loginRequestId = contents->exchangeRequestId;
-        sources_.erase(source);
+        LoginBudgets::Payer payer{source, contents->loginId, contents->account, std::nullopt};
+        if (!contents->tokenId.empty())
+            payer.token = contents->tokenId;
+        budgets_.refund(payer, contents->sid);
     } else if (*sequence < session.lastSequence ||
                (*sequence == session.lastSequence && session.lastReply.empty())) {
         out.kind = Opened::Kind::Replayed;
@@ -177,14 +218,35 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
     } else if (*sequence == session.lastSequence) {
         out.kind = Opened::Kind::Repeated;
         out.cached = session.lastReply;
+        out.fromElsewhere = source != session.lastSender;
         return out;
     }
     session.lastSequence = *sequence;
     session.lastReply.clear();
+    session.lastSender = source;
     session.lastUsed = now;
     out.kind = Opened::Kind::Fresh;
-    evictOldest(sessions_, SessionsKept, [](const Session& x) { return x.lastUsed; });
+    while (sessions_.size() > SessionsKept) {
+        const auto oldest =
+            std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUsed < b.second.lastUsed;
+            });
+        retire(oldest->first, oldest->second.expires);
+        sessions_.erase(oldest);
+    }
     return out;
+}
+
+void CameraSessions::retire(const wire::Bytes& sessionId, Clock::time_point expires) {
+    const auto now = Clock::now();
+    std::erase_if(retired_, [&](const auto& entry) { return entry.second <= now; });
+    retired_[sessionId] = expires;
+    if (retired_.size() > RetiredKept) {
+        // Every ticket out there becomes unknown at once: the clients log in again.
+        ticketKey_ = protocol::randomKey();
+        sessions_.clear();
+        retired_.clear();
+    }
 }
 
 std::optional<wire::Bytes> CameraSessions::sealReply(const wire::Message& request, const Opened& opened,
@@ -194,16 +256,35 @@ std::optional<wire::Bytes> CameraSessions::sealReply(const wire::Message& reques
     if (session == sessions_.end())
         return std::nullopt;
     reply.setU64(Field::Seq, opened.sequence);
-    const auto inner = wire::encodeFields(reply.fields);
-    if (!inner)
-        return std::nullopt;
     wire::Message outer;
     outer.header = reply.header;
     outer.header.op = wire::Op::Secure;
     outer.header.flags = wire::FlagReply;
-    outer.set(Field::Sealed,
-              protocol::seal(session->second.keys.toClient, *inner, wire::associatedHeader(outer.header)));
-    auto bytes = wire::encode(outer);
+    const auto sealedReply = [&](const wire::Message& inner) -> std::optional<wire::Bytes> {
+        auto plain = wire::encodePaddedFields(inner.fields);
+        if (!plain)
+            return std::nullopt;
+        wire::Message m = outer;
+        m.set(Field::Sealed,
+              protocol::seal(session->second.keys.toClient, *plain, wire::associatedHeader(outer.header)));
+        camera::auth::wipe(*plain);
+        return wire::encode(m);
+    };
+    std::optional<wire::Bytes> bytes;
+    if (opened.firstOfSession) {
+        // The session's client proved the password: it gets a token for a guessing budget of its own.
+        camera::auth::Key key;
+        wire::Message withToken = reply;
+        if (const auto token = issueToken(contents->loginId, key)) {
+            withToken.set(Field::LoginToken, *token);
+            withToken.set(Field::TokenKey, wire::Bytes(key.begin(), key.end()));
+            bytes = sealedReply(withToken);
+            camera::auth::wipe(withToken.fields[static_cast<uint16_t>(Field::TokenKey)]);
+        }
+        camera::auth::wipe(key);
+    }
+    if (!bytes)
+        bytes = sealedReply(reply); // a reply too long to carry a token still goes out
     if (bytes)
         session->second.lastReply = *bytes;
     return bytes;
@@ -211,6 +292,7 @@ std::optional<wire::Bytes> CameraSessions::sealReply(const wire::Message& reques
 
 void CameraSessions::forgetAll() {
     sessions_.clear();
+    retired_.clear(); // their tickets die with the key
     ticketKey_ = protocol::randomKey();
 }
 

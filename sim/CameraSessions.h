@@ -1,17 +1,18 @@
 #pragma once
 // A simulated camera's sessions, as a camera keeps them: the CPace responder without any state per
 // exchange (the session's keys travel back to the camera inside a ticket sealed under the camera's own
-// key), the opening of sealed requests with replay protection, and per-source throttling of login
-// attempts with growing back-off. State is kept only for sessions whose client proved it knows the
-// password, and for a bounded number of sources. Not thread-safe: the simulator serialises calls.
+// key), the opening of sealed requests with replay protection, login tokens, and the guessing budgets
+// of LoginBudgets.h. State is kept only for sessions whose client proved it knows the password (and the
+// ids of those dropped, until their tickets expire), and for bounded numbers of budgets. Not
+// thread-safe: the simulator serialises calls.
 
+#include "LoginBudgets.h"
 #include "Scenario.h"
 #include "camera/Auth.h"
 #include "camera/Wire.h"
 #include "protocol/SessionCrypto.h"
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <optional>
 
@@ -21,22 +22,27 @@ using Clock = std::chrono::steady_clock;
 
 class CameraSessions {
 public:
-    CameraSessions(int attemptsBeforeThrottle, int throttleMs);
+    explicit CameraSessions(LoginBudgets::Limits limits);
 
-    // Whether this source may try a login now; the seconds to wait when not.
-    std::optional<uint32_t> refusesLoginsFor(uint32_t source, Clock::time_point now) const;
-    // An exchange was answered for this source: one more attempt that has not (yet) succeeded.
-    void countAttempt(uint32_t source, Clock::time_point now);
+    // Who pays for a LoginExchange: its login token when it shows a valid one with a proof for this
+    // exchange, its source and login id otherwise.
+    LoginBudgets::Payer payerOf(const camera::wire::Message& exchange, uint32_t source, bool account) const;
+    // The seconds to wait when this exchange may not be answered now.
+    std::optional<uint32_t> refusal(const LoginBudgets::Payer& payer, const camera::wire::Bytes& sid,
+                                    Clock::time_point now) {
+        return budgets_.refusal(payer, sid, now);
+    }
 
-    // The responder's half of CPace over `key` (a decoy key for an unknown login id): the camera's
-    // share, its confirmation tag and the ticket; nothing when the client's share is degenerate.
+    // The responder's half of CPace over `key` (a decoy key for an unknown login id), charged to
+    // `payer`: the camera's share, its confirmation tag and the ticket; nothing when the client's
+    // share is degenerate.
     struct Answer {
         protocol::cpace::Element share;
         protocol::cpace::Tag confirmation;
         camera::wire::Bytes ticket;
     };
     std::optional<Answer> respond(const camera::auth::Key& key, const camera::wire::Mac& camera,
-                                  const std::string& loginId, const camera::wire::Bytes& sid,
+                                  const LoginBudgets::Payer& payer, const camera::wire::Bytes& sid,
                                   const protocol::cpace::Element& clientShare, uint32_t exchangeRequestId,
                                   Clock::time_point now);
 
@@ -50,6 +56,9 @@ public:
         std::optional<camera::wire::Bytes> cached; // Repeated: the reply sent before
         bool firstOfSession = false;
         uint32_t loginRequestId = 0; // the request id of the exchange that opened the session
+        // Repeated: the cached reply may go only where an unsealed one may (no larger than three
+        // times the request), since this request did not come from the address the first one did.
+        bool fromElsewhere = false;
     };
     Opened open(const camera::wire::Message& request, uint32_t source, Clock::time_point now);
 
@@ -57,11 +66,13 @@ public:
     // camera that does not answer); nothing when it cannot be opened.
     std::optional<camera::wire::Message> peek(const camera::wire::Message& request) const;
 
-    // Seals the reply to an opened request and remembers it for a repetition.
+    // Seals the reply to an opened request and remembers it for a repetition. The first reply of a
+    // session carries a new login token and its key.
     std::optional<camera::wire::Bytes> sealReply(const camera::wire::Message& request, const Opened& opened,
                                                  camera::wire::Message reply);
 
-    // A restart forgets every session and issues tickets under a new key.
+    // A restart forgets every session and issues tickets under a new key. Login tokens and the
+    // guessing budgets outlive it.
     void forgetAll();
 
 private:
@@ -69,28 +80,35 @@ private:
         protocol::SessionKeys keys;
         uint64_t lastSequence = 0;
         camera::wire::Bytes lastReply;
+        uint32_t lastSender = 0;
         Clock::time_point lastUsed;
-    };
-    struct Source {
-        int attempts = 0;
-        int throttles = 0;
-        Clock::time_point until{};
-        Clock::time_point lastSeen{};
+        Clock::time_point expires;
     };
     struct TicketContents {
         camera::wire::Bytes sessionId;
         protocol::SessionKeys keys;
-        std::string loginId;
         Clock::time_point issued;
         uint32_t exchangeRequestId = 0;
+        camera::wire::Bytes sid;     // the exchange's, for its budget
+        camera::wire::Bytes tokenId; // the token it was charged to; empty when none
+        bool account = false;
+        std::string loginId;
+        ~TicketContents() {
+            camera::auth::wipe(keys.toCamera);
+            camera::auth::wipe(keys.toClient);
+        }
     };
     std::optional<TicketContents> readTicket(const camera::wire::Bytes& ticket) const;
+    std::optional<camera::wire::Bytes> issueToken(const std::string& loginId, camera::auth::Key& key) const;
+    void retire(const camera::wire::Bytes& sessionId, Clock::time_point expires);
 
-    int attemptsBeforeThrottle_;
-    int throttleMs_;
+    LoginBudgets budgets_;
     protocol::SymmetricKey ticketKey_;
+    protocol::SymmetricKey tokenKey_; // the camera's own secret for login tokens; kept over restarts
     std::map<camera::wire::Bytes, Session> sessions_;
-    std::map<uint32_t, Source> sources_;
+    // Sessions dropped from the table while their tickets are still valid: such a ticket is refused
+    // (the client logs in again), so that a captured request cannot re-create its session and run again.
+    std::map<camera::wire::Bytes, Clock::time_point> retired_;
 };
 
 } // namespace lumen::sim

@@ -40,11 +40,14 @@ QString journalOp(const wire::Message& request) {
 }
 
 nlohmann::json journalJson(const JournalEntry& e) {
-    return {{"mac", e.mac.toStdString()},
-            {"ip", e.ip.toStdString()},
-            {"op", e.op.toStdString()},
-            {"authenticated", e.authenticated},
-            {"answered", e.answered}};
+    nlohmann::json line = {{"mac", e.mac.toStdString()},
+                           {"ip", e.ip.toStdString()},
+                           {"op", e.op.toStdString()},
+                           {"authenticated", e.authenticated},
+                           {"answered", e.answered}};
+    if (e.alreadyApplied)
+        line["already_applied"] = true;
+    return line;
 }
 
 } // namespace lumen::sim

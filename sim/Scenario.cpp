@@ -14,13 +14,32 @@ using nlohmann::json;
 namespace wire = camera::wire;
 using Keys = std::vector<std::string>;
 
-// The keys each object may have (TESTING.md §1, plus lockout_ms, not_taken and behind_router). A misspelt key
+// The keys each object may have (TESTING.md §1, plus lockout_ms, not_taken, behind_router, kdf_ops,
+// kdf_mem and logins_per_second: the README). A misspelt key
 // is an error rather than a default silently in force.
 const Keys ScenarioKeys = {"cameras", "hosts"};
-const Keys CameraKeys = {"mac",           "ip",         "mask",        "gateway",      "model",
-                         "caption",       "flags",      "login_param", "wireless",     "admin",
-                         "items",         "answers",    "present",     "reboot_ms",    "reply_delay_ms",
-                         "lockout_after", "lockout_ms", "not_taken",   "behind_router"};
+const Keys CameraKeys = {"mac",
+                         "ip",
+                         "mask",
+                         "gateway",
+                         "model",
+                         "caption",
+                         "flags",
+                         "login_param",
+                         "wireless",
+                         "admin",
+                         "items",
+                         "answers",
+                         "present",
+                         "reboot_ms",
+                         "reply_delay_ms",
+                         "lockout_after",
+                         "lockout_ms",
+                         "not_taken",
+                         "behind_router",
+                         "kdf_ops",
+                         "kdf_mem",
+                         "logins_per_second"};
 const Keys AdminKeys = {"id", "password"};
 const Keys HostKeys = {"ip"};
 
@@ -259,6 +278,14 @@ CameraConfig readCamera(const json& c, const std::string& where) {
     readDelay(c, where, out);
     out.lockoutAfter = integer(c, "lockout_after", where, out.lockoutAfter, 0, 1000000);
     out.lockoutMs = integer(c, "lockout_ms", where, out.lockoutMs, 0, 86400000);
+    out.loginsPerSecond = integer(c, "logins_per_second", where, out.loginsPerSecond, 0, 1000000);
+    const camera::auth::KdfParams least = camera::auth::minimumKdf();
+    out.kdf.ops = static_cast<uint32_t>(integer(c, "kdf_ops", where, static_cast<int>(out.kdf.ops),
+                                                static_cast<int>(least.ops),
+                                                static_cast<int>(camera::auth::MaxKdfOps)));
+    out.kdf.mem = static_cast<uint32_t>(integer(c, "kdf_mem", where, static_cast<int>(out.kdf.mem),
+                                                static_cast<int>(least.mem),
+                                                static_cast<int>(camera::auth::MaxKdfMem)));
     checkRepliesFit(c, out, ip, where);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The simulator scenario file (a segment of cameras and other hosts) read into plain data.
 
+#include "camera/Auth.h"
 #include "camera/Wire.h"
 
 #include <QString>
@@ -31,7 +32,9 @@ struct CameraConfig {
     int rebootMs = 0;
     int delayMinMs = 0, delayMaxMs = 0;
     int lockoutAfter = 5;
-    int lockoutMs = 60000; // how long logins stay refused after lockout_after failures
+    int lockoutMs = 60000;    // how long logins stay refused after lockout_after failures
+    int loginsPerSecond = 20; // login exchanges the camera answers a second, tokens' own aside
+    camera::auth::KdfParams kdf = camera::auth::FloorKdf; // the account's key-stretching cost
 };
 
 struct ScenarioConfig {

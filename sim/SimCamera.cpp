@@ -5,6 +5,7 @@
 #include "camera/CameraItems.h"
 
 #include <random>
+#include <stdexcept>
 
 namespace lumen::sim {
 
@@ -76,11 +77,22 @@ wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip, const wi
 
 SimCamera::SimCamera(const CameraConfig& config)
     : config_(config), ip_(*camera::parseIPv4(config.ip)), mask_(config.mask), gateway_(config.gateway),
-      items_(config.items), kdf_(auth::minimumKdf()), decoySecret_(auth::randomBytes<32>()),
-      sessions_(config.lockoutAfter, config.lockoutMs) {
+      items_(config.items), decoySecret_(auth::randomBytes<32>()),
+      sessions_({config.lockoutAfter, config.lockoutMs, config.loginsPerSecond}) {
     account_.id = config.adminId;
     account_.salt = auth::randomBytes<16>();
-    account_.key = *auth::deriveKey(utf8(config.adminPassword), account_.salt, kdf_);
+    account_.kdf = config.kdf;
+    account_.password = config.adminPassword;
+}
+
+const auth::Key& SimCamera::accountKey() const {
+    if (!account_.key) {
+        account_.key = auth::deriveKey(utf8(account_.password.value_or("")), account_.salt, account_.kdf);
+        if (!account_.key)
+            throw std::runtime_error("camsim: Argon2id could not derive a camera's key (out of memory?)");
+        account_.password.reset();
+    }
+    return *account_.key;
 }
 
 bool SimCamera::addressedBy(const wire::Header& request) const {
@@ -177,25 +189,33 @@ std::optional<wire::ErrorCode> SimCamera::setItem(const wire::Message& request, 
     }
 }
 
+// The new account's key arrives inside the session, bound to it; the password never does. Its cost is
+// the client's choice, but never below the floor clients hold cameras to.
+std::optional<wire::ErrorCode> SimCamera::changeAccount(const wire::Message& request) {
+    const auto id = request.text(Field::Value);
+    const wire::Bytes* salt = request.get(Field::Salt);
+    const wire::Bytes* key = request.get(Field::NewKey);
+    if (!id || !salt || !key || salt->size() != 16 || key->size() != 32)
+        return ErrorCode::BadRequest;
+    Account next{fromUtf8(*id), {}, account_.kdf, auth::Key{}, std::nullopt};
+    if (request.has(Field::KdfOps) || request.has(Field::KdfMem))
+        next.kdf = {request.u32(Field::KdfOps).value_or(0), request.u32(Field::KdfMem).value_or(0)};
+    if (auth::judgeKdf(next.kdf) != auth::KdfVerdict::Acceptable)
+        return ErrorCode::BadValue;
+    std::copy(salt->begin(), salt->end(), next.salt.begin());
+    std::copy(key->begin(), key->end(), next.key->begin());
+    pending_.account = next;
+    return std::nullopt;
+}
+
 std::optional<wire::ErrorCode> SimCamera::apply(const wire::Message& request, bool& restart) {
     switch (request.header.op) {
     case wire::Op::CheckLogin:
         return std::nullopt;
     case wire::Op::SetItem:
         return setItem(request, restart);
-    case wire::Op::ChangeAccount: {
-        // The new account's key arrives inside the session, bound to it; the password never does.
-        const auto id = request.text(Field::Value);
-        const wire::Bytes* salt = request.get(Field::Salt);
-        const wire::Bytes* key = request.get(Field::NewKey);
-        if (!id || !salt || !key || salt->size() != 16 || key->size() != 32)
-            return ErrorCode::BadRequest;
-        Account next{fromUtf8(*id), {}, {}};
-        std::copy(salt->begin(), salt->end(), next.salt.begin());
-        std::copy(key->begin(), key->end(), next.key.begin());
-        pending_.account = next;
-        return std::nullopt;
-    }
+    case wire::Op::ChangeAccount:
+        return changeAccount(request);
     case wire::Op::SetNetwork: {
         const auto ip = request.text(Field::Ip);
         const auto mask = request.text(Field::Mask);
@@ -235,7 +255,6 @@ void SimCamera::restart(Clock::time_point now) {
     }
     pending_ = {};
     sessions_.forgetAll();
-    applied_.clear();
     rebootUntil_ = now + std::chrono::milliseconds(config_.rebootMs);
 }
 
@@ -280,8 +299,8 @@ SimCamera::Result SimCamera::handle(const wire::Message& request, uint32_t sourc
 }
 
 bool SimCamera::passwordIs(const QString& password) const {
-    const auto key = auth::deriveKey(utf8(password), account_.salt, kdf_);
-    return key && auth::sameKey(*key, account_.key);
+    const auto key = auth::deriveKey(utf8(password), account_.salt, account_.kdf);
+    return key && auth::sameKey(*key, accountKey());
 }
 
 } // namespace lumen::sim

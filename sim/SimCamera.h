@@ -57,7 +57,11 @@ public:
         std::optional<QString> journal;
         bool authenticated = false;
         bool sealed = false; // the reply belongs to a session (only its client can read it)
+        // A sealed reply sent again to a request that came from another address than the first: it
+        // goes only where an unsealed one could (no larger than three times the request).
+        bool capped = false;
         std::optional<uint32_t> confirmedLogin; // the request id of the login this request confirmed
+        bool alreadyApplied = false; // a change whose operation id was applied before: not run again
     };
     Result handle(const camera::wire::Message& request, uint32_t source, Clock::time_point now);
 
@@ -73,6 +77,10 @@ public:
     QString gateway() const { return gateway_; }
     const std::map<int, QString>& items() const { return items_; }
     bool passwordIs(const QString& password) const;
+    // Derives the stored key now if a login started and it is not there yet: the simulator calls it
+    // once LoginStart's answer is out, while the client stretches its own key, so the exchange that
+    // follows is answered at once.
+    void prepareKey() const { accountKey(); }
     void setAnswers(bool answers) { config_.answers = answers; }
     void setPresent(bool present) { config_.present = present; }
 
@@ -80,7 +88,17 @@ private:
     struct Account {
         QString id;
         camera::auth::Salt salt{};
-        camera::auth::Key key{};
+        camera::auth::KdfParams kdf;
+        // The stored key, derived from the scenario's password the first time it is needed, so that a
+        // segment of hundreds of cameras starts at once whatever their cost.
+        std::optional<camera::auth::Key> key;
+        std::optional<QString> password;
+    };
+    // An operation id the camera applied, and when: a change sent again under it (in this session or
+    // another, before a restart or after) is answered as then, never run twice.
+    struct AppliedOperation {
+        camera::wire::Bytes id;
+        Clock::time_point at;
     };
     struct Pending {
         std::map<int, QString> items;
@@ -102,6 +120,9 @@ private:
     Result loginExchange(const Message& request, uint32_t source, Clock::time_point now);
     Result secure(const Message& request, uint32_t source, Clock::time_point now);
     camera::auth::Salt saltFor(const std::string& loginId) const;
+    const camera::auth::Key& accountKey() const;
+    bool wasApplied(const camera::wire::Bytes& operation, Clock::time_point now);
+    std::optional<ErrorCode> changeAccount(const Message& request);
 
     std::optional<ErrorCode> apply(const Message& inner, bool& restart);
     std::optional<ErrorCode> setItem(const Message& request, bool& restart);
@@ -112,12 +133,11 @@ private:
     uint32_t ip_ = 0;
     QString mask_, gateway_;
     std::map<int, QString> items_;
-    Account account_;
-    camera::auth::KdfParams kdf_;
+    mutable Account account_;
     camera::auth::Key decoySecret_; // answers for unknown login ids look like answers for known ones
     Pending pending_;
     CameraSessions sessions_;
-    std::deque<camera::wire::Bytes> applied_; // operation ids of the last changing requests applied
+    std::deque<AppliedOperation> applied_;
     Clock::time_point rebootUntil_{};
 };
 

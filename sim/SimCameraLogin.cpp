@@ -3,6 +3,8 @@
 #include "JournalText.h"
 #include "SimCamera.h"
 
+#include <algorithm>
+#include <array>
 #include <sodium.h>
 
 namespace lumen::sim {
@@ -13,7 +15,10 @@ using wire::Field;
 
 namespace {
 
-constexpr std::size_t AppliedKept = 16;
+// Operation ids are remembered at least as long as a session ticket lives, restarts included, so that
+// no change sent again under its id (after a forged SessionUnknown, say) runs twice.
+constexpr auto AppliedKeptFor = std::chrono::minutes(15);
+constexpr std::size_t AppliedKept = 1024;
 
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
@@ -27,33 +32,33 @@ bool isChanging(wire::Op op) {
 } // namespace
 
 // An unknown login id gets a salt that looks like an account's, and stays the same for that id, so
-// that the answer does not tell which ids exist.
+// that the answer does not tell which ids exist: it shares the account salt's first eight bytes (which
+// discovery's login info shows), the rest derived from the id and a secret of the camera's.
 auth::Salt SimCamera::saltFor(const std::string& loginId) const {
     if (loginId == utf8(account_.id))
         return account_.salt;
-    auth::Salt salt;
-    crypto_generichash(salt.data(), salt.size(), reinterpret_cast<const uint8_t*>(loginId.data()),
+    auth::Salt salt = account_.salt;
+    std::array<uint8_t, 8> tail;
+    crypto_generichash(tail.data(), tail.size(), reinterpret_cast<const uint8_t*>(loginId.data()),
                        loginId.size(), decoySecret_.data(), decoySecret_.size());
+    std::copy(tail.begin(), tail.end(), salt.begin() + 8);
     return salt;
 }
 
-SimCamera::Result SimCamera::loginStart(const wire::Message& request, uint32_t source,
-                                        Clock::time_point now) {
+// LoginStart costs the camera a hash and reveals nothing, so it is answered alike for every id and
+// every source; the guesses are counted where they are made, in the exchange.
+SimCamera::Result SimCamera::loginStart(const wire::Message& request, uint32_t, Clock::time_point) {
     Result result;
     const auto id = request.text(Field::LoginId);
     if (!id) {
         result.reply = encodeError(request, ErrorCode::BadRequest);
         return result;
     }
-    if (const auto wait = sessions_.refusesLoginsFor(source, now)) {
-        result.reply = encodeError(request, ErrorCode::LockedOut, *wait);
-        return result;
-    }
     wire::Message reply = replyTo(request);
     const auth::Salt salt = saltFor(*id);
     reply.set(Field::Salt, wire::Bytes(salt.begin(), salt.end()));
-    reply.setU32(Field::KdfOps, kdf_.ops);
-    reply.setU32(Field::KdfMem, kdf_.mem);
+    reply.setU32(Field::KdfOps, account_.kdf.ops);
+    reply.setU32(Field::KdfMem, account_.kdf.mem);
     const auto info = loginInfo();
     reply.set(Field::LoginInfo, wire::Bytes(info.begin(), info.end()));
     result.reply = wire::encode(reply);
@@ -71,23 +76,25 @@ SimCamera::Result SimCamera::loginExchange(const wire::Message& request, uint32_
         result.reply = encodeError(request, ErrorCode::BadRequest);
         return result;
     }
-    if (const auto wait = sessions_.refusesLoginsFor(source, now)) {
+    const bool account = *id == utf8(account_.id);
+    const LoginBudgets::Payer payer = sessions_.payerOf(request, source, account);
+    if (const auto wait = sessions_.refusal(payer, *sid, now)) {
         result.reply = encodeError(request, ErrorCode::LockedOut, *wait);
         return result;
     }
-    sessions_.countAttempt(source, now);
     // An unknown id is answered with a key nobody knows, exactly as a known one: the client learns
     // only that its login failed.
     auth::Key key;
-    if (*id == utf8(account_.id))
-        key = account_.key;
+    if (account)
+        key = accountKey();
     else
         crypto_generichash(key.data(), key.size(), sid->data(), sid->size(), decoySecret_.data(),
                            decoySecret_.size());
     protocol::cpace::Element clientShare;
     std::copy(share->begin(), share->end(), clientShare.begin());
     const auto answer =
-        sessions_.respond(key, config_.mac, *id, *sid, clientShare, request.header.requestId, now);
+        sessions_.respond(key, config_.mac, payer, *sid, clientShare, request.header.requestId, now);
+    auth::wipe(key);
     if (!answer) {
         result.reply = encodeError(request, ErrorCode::BadRequest);
         return result;
@@ -98,6 +105,12 @@ SimCamera::Result SimCamera::loginExchange(const wire::Message& request, uint32_
     reply.set(Field::Ticket, answer->ticket);
     result.reply = wire::encode(reply);
     return result;
+}
+
+bool SimCamera::wasApplied(const wire::Bytes& operation, Clock::time_point now) {
+    std::erase_if(applied_, [&](const AppliedOperation& a) { return now - a.at > AppliedKeptFor; });
+    return std::any_of(applied_.begin(), applied_.end(),
+                       [&](const AppliedOperation& a) { return a.id == operation; });
 }
 
 SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t source, Clock::time_point now) {
@@ -114,6 +127,7 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
     case Kind::Repeated:
         result.reply = opened.cached;
         result.sealed = true;
+        result.capped = opened.fromElsewhere;
         result.authenticated = true;
         return result;
     case Kind::Fresh:
@@ -144,17 +158,17 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
         else
             reply.setText(Field::Value, utf8(it->second));
     } else if (op == wire::Op::QueryApplied) {
-        const bool applied =
-            operation && std::find(applied_.begin(), applied_.end(), *operation) != applied_.end();
-        reply.setU8(Field::Applied, applied ? 1 : 0);
+        reply.setU8(Field::Applied, operation && wasApplied(*operation, now) ? 1 : 0);
     } else if (op != wire::Op::CheckLogin) {
         if (isChanging(op) && (!operation || operation->size() != 8)) {
             refuse(ErrorCode::BadRequest);
+        } else if (isChanging(op) && wasApplied(*operation, now)) {
+            result.alreadyApplied = true; // answered as the first time: it was applied
         } else if (const auto refused = apply(inner, restartNow)) {
             refuse(*refused);
             restartNow = false;
         } else if (isChanging(op)) {
-            applied_.push_back(*operation);
+            applied_.push_back({*operation, now});
             if (applied_.size() > AppliedKept)
                 applied_.pop_front();
         }

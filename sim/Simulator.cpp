@@ -68,7 +68,8 @@ struct Simulator::Impl {
     mutable std::mutex mutex;
     std::vector<SimCamera> cameras;
     std::vector<uint32_t> hosts;
-    std::vector<JournalEntry> journal;
+    std::deque<JournalEntry> journal;
+    std::size_t journalDropped = 0; // entries dropped from the front; journalIndex counts them in
     std::vector<QString> probes;
     bool allowAnyAddress = false;
 
@@ -108,6 +109,9 @@ struct Simulator::Impl {
         return nullptr;
     }
 
+    // Cameras whose stored key is to be derived once the replies due have gone out.
+    std::vector<const SimCamera*> keysToPrepare;
+
     // The request being handled was sent to this address of the interface (0: a broadcast, or on
     // loopback).
     uint32_t requestSentTo = 0;
@@ -130,6 +134,13 @@ struct Simulator::Impl {
             seenOrder.pop_front();
         }
         return true;
+    }
+
+    JournalEntry* journaled(const RequestKey& key) {
+        const auto at = journalIndex.find(key);
+        if (at == journalIndex.end() || at->second < journalDropped)
+            return nullptr;
+        return &journal[at->second - journalDropped];
     }
 
     void handleDatagram(std::span<const uint8_t> raw, const sockaddr_in& from);
@@ -200,7 +211,7 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
 void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<const uint8_t> raw,
                                           const sockaddr_in& from, const RequestKey& key) {
     const auto now = Clock::now();
-    bool authenticated = false, answered = false;
+    bool authenticated = false, answered = false, alreadyApplied = false;
     std::optional<QString> journalOp;
     for (SimCamera& c : cameras) {
         if (!c.addressedBy(m.header) || !c.reachedBy(m.header))
@@ -212,12 +223,14 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
         }
         auto result = c.handle(m, ntohl(from.sin_addr.s_addr), now);
         addressesStale = true;
+        if (m.header.op == wire::Op::LoginStart)
+            keysToPrepare.push_back(&c);
         authenticated = authenticated || result.authenticated;
+        alreadyApplied = alreadyApplied || result.alreadyApplied;
         if (result.confirmedLogin) {
             // The login's exchange journaled as "CheckLogin": it succeeded.
-            const RequestKey login{key.address, key.port, *result.confirmedLogin, c.mac()};
-            if (auto at = journalIndex.find(login); at != journalIndex.end())
-                journal[at->second].authenticated = true;
+            if (JournalEntry* login = journaled({key.address, key.port, *result.confirmedLogin, c.mac()}))
+                login->authenticated = true;
         }
         if (result.journal && !journalOp)
             journalOp = result.journal;
@@ -225,7 +238,7 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
             continue;
         answered = true;
         // From the camera's address now: set-item 24 moves it at once, and the reply comes from there.
-        if (result.sealed)
+        if (result.sealed && !result.capped)
             queue(std::move(*result.reply), from, c.replyDelay(), c.ip());
         else
             queueUnsealed(std::move(*result.reply), raw.size(), from, c.replyDelay(), c.ip());
@@ -240,9 +253,9 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
         return;
     if (!remember(key)) {
         // A retransmission of a request already journaled.
-        if (auto at = journalIndex.find(key); at != journalIndex.end()) {
-            journal[at->second].authenticated = journal[at->second].authenticated || authenticated;
-            journal[at->second].answered = journal[at->second].answered || answered;
+        if (JournalEntry* entry = journaled(key)) {
+            entry->authenticated = entry->authenticated || authenticated;
+            entry->answered = entry->answered || answered;
         }
         return;
     }
@@ -252,8 +265,13 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
     entry.op = *journalOp;
     entry.authenticated = authenticated;
     entry.answered = answered;
-    journalIndex[key] = journal.size();
+    entry.alreadyApplied = alreadyApplied;
+    journalIndex[key] = journalDropped + journal.size();
     journal.push_back(entry);
+    if (journal.size() > JournalKept) {
+        journal.pop_front();
+        ++journalDropped;
+    }
 }
 
 void Simulator::Impl::sendDue() {
@@ -305,6 +323,9 @@ void Simulator::Impl::run() {
             // Replies fall due while requests keep arriving (a range search sends thousands a
             // second): they leave on time instead of after the last request of the burst.
             sendDue();
+            for (const SimCamera* c : keysToPrepare)
+                c->prepareKey();
+            keysToPrepare.clear();
         }
     }
 }
@@ -442,7 +463,12 @@ quint16 Simulator::port() const {
 
 std::vector<JournalEntry> Simulator::journal() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->journal;
+    return {impl_->journal.begin(), impl_->journal.end()};
+}
+
+std::size_t Simulator::journalDropped() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->journalDropped;
 }
 
 std::vector<QString> Simulator::probes() const {

@@ -15,12 +15,14 @@ namespace lumen::sim {
 
 // One request a simulated camera (or an address where none is) received, retransmissions counted once.
 struct JournalEntry {
-    QString mac;        // target MAC of the request, "00:05:5D:01:02:03" form ("" if none given)
-    QString ip;         // target IP of the request
-    QString op;         // "GetItem 30", "SetItem 24 10.0.0.5", "CheckLogin admin", "ChangeAccount admin",
-                        // "SetNetwork IP MASK GATEWAY", "Restart"
+    QString mac; // target MAC of the request, "00:05:5D:01:02:03" form ("" if none given)
+    QString ip;  // target IP of the request
+    QString op;  // "GetItem 30", "SetItem 24 10.0.0.5", "CheckLogin admin", "ChangeAccount admin",
+                 // "SetNetwork IP MASK GATEWAY", "Restart"
     bool authenticated = false;
     bool answered = false;
+    // A change whose operation id the camera had applied before: answered as then, not run again.
+    bool alreadyApplied = false;
 };
 
 // What a simulated camera holds now.
@@ -52,8 +54,11 @@ public:
     QHostAddress host() const;
     quint16 port() const;
 
-    std::vector<JournalEntry> journal() const;  // every request so far, in arrival order
-    std::vector<QString> probes() const;        // addresses asked about by address-in-use probes, in order
+    // Every request so far, in arrival order: the newest JournalKept of them, once there were more.
+    std::vector<JournalEntry> journal() const;
+    static constexpr std::size_t JournalKept = 100000;
+    std::size_t journalDropped() const;  // the oldest entries dropped to keep the journal bounded
+    std::vector<QString> probes() const; // addresses asked about by address-in-use probes, in order
 
     // Changes how a camera behaves from now on; fields not given stay as they are.
     void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present);

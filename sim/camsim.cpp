@@ -133,8 +133,11 @@ nlohmann::json readScenario(const QString& path) {
     }
 }
 
+// Once the journal outgrew its bound, a first line says how many of the oldest requests it dropped.
 std::string journalText(const Simulator& sim) {
     std::string out;
+    if (const std::size_t dropped = sim.journalDropped())
+        out += nlohmann::json{{"dropped", dropped}}.dump() + "\n";
     for (const auto& entry : sim.journal())
         out += lumen::sim::journalJson(entry).dump() + "\n";
     return out;

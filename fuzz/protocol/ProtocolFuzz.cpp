@@ -47,13 +47,14 @@ Session logIn() {
     const auto started = wire::decode(*cameraUnderTest().handle(start, Source, sim::Clock::now()).reply);
     camera::auth::Salt salt;
     std::copy_n(started->get(wire::Field::Salt)->begin(), 16, salt.begin());
-    const auto key = camera::auth::deriveKey("admin", salt, camera::auth::minimumKdf());
+    const auto key = camera::auth::deriveKey(
+        "admin", salt, {*started->u32(wire::Field::KdfOps), *started->u32(wire::Field::KdfMem)});
     const auto sid = camera::auth::randomBytes<16>();
     const std::string id = "admin";
     protocol::cpace::CpaceParty party(
         protocol::cpace::Role::Initiator, *key, sid,
-        protocol::cpace::channelIdentifier(
-            CameraMac, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size())));
+        protocol::cpace::channelIdentifier(std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()),
+                                           CameraMac));
     wire::Message exchange;
     exchange.header.op = wire::Op::LoginExchange;
     exchange.header.mac = CameraMac;

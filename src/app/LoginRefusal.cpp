@@ -1,5 +1,7 @@
 #include "app/LoginRefusal.h"
 
+#include "camera/FailureText.h"
+
 #include <QCoreApplication>
 
 namespace lumen::app {
@@ -14,6 +16,12 @@ QString loginRefusalText(const camera::CameraAccess& camera, const QString& wron
         return QCoreApplication::translate("LoginRefusal", "The camera refuses logins for %1 seconds after "
                                                            "repeated wrong passwords. Try again later.")
             .arg(camera.LoginLockSeconds());
+    case Refusal::WeakCamera:
+        return QCoreApplication::translate("LoginRefusal", "The login was not tried: %1")
+            .arg(camera::weakLoginCostText());
+    case Refusal::CostlyCamera:
+        return QCoreApplication::translate("LoginRefusal", "The login was not tried: %1")
+            .arg(camera::costlyLoginText());
     case Refusal::None:
     case Refusal::WrongAccount:
         break;

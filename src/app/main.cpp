@@ -34,6 +34,21 @@ std::optional<lumen::camera::ClientSettings> clientSettings(const lumen::cli::In
     return settings;
 }
 
+// The login tokens the cameras gave this program, kept in the settings file so that the next run
+// still has a guessing budget of its own with each camera (a token holds no password).
+std::shared_ptr<lumen::camera::LoginTokens> tokensInSettings() {
+    auto store = std::make_shared<lumen::forms::QtSettingsStore>();
+    auto tokens = std::make_shared<lumen::camera::LoginTokens>();
+    tokens->persist(
+        [store](const QString& key) {
+            return lumen::camera::LoginTokens::fromText(store->value(key).toString());
+        },
+        [store](const QString& key, const lumen::camera::LoginToken& token) {
+            store->setValue(key, lumen::camera::LoginTokens::toText(token));
+        });
+    return tokens;
+}
+
 int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumenstride"));
@@ -49,7 +64,7 @@ int runWindows(int argc, char** argv, const lumen::cli::Invocation& call) {
     const QString segment =
         call.segment ? QStringLiteral("%1:%2").arg(call.segment->host).arg(call.segment->port) : QString();
     lumen::app::Program program(
-        lumen::forms::qtServices(lumen::camera::clientFactory(*settings, choice),
+        lumen::forms::qtServices(lumen::camera::clientFactory(*settings, choice, tokensInSettings()),
                                  std::make_shared<lumen::forms::QtSearchNetwork>(choice, segment)),
         lumen::wizard::registerWindows);
     program.start();
@@ -72,8 +87,8 @@ int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
     const auto settings = clientSettings(call);
     if (!settings)
         return lumen::cli::UsageExitCode;
-    return lumen::cli::runAssign(lumen::camera::clientFactory(*settings), call.assign, std::cout, std::cerr,
-                                 lumen::cli::stderrIsTerminal());
+    return lumen::cli::runAssign(lumen::camera::clientFactory(*settings, tokensInSettings()), call.assign,
+                                 std::cout, std::cerr, lumen::cli::stderrIsTerminal());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sodium.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace lumen::camera::auth {
 
@@ -11,9 +12,22 @@ KdfParams minimumKdf() {
             static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MIN)};
 }
 
-bool acceptableKdf(KdfParams p) {
+KdfParams programKdf(KdfParams cameraCost) {
+    return {std::max(cameraCost.ops, static_cast<uint32_t>(crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE)),
+            std::max(cameraCost.mem, static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE))};
+}
+
+bool computableKdf(KdfParams p) {
     const KdfParams min = minimumKdf();
     return p.ops >= min.ops && p.ops <= MaxKdfOps && p.mem >= min.mem && p.mem <= MaxKdfMem;
+}
+
+KdfVerdict judgeKdf(KdfParams p) {
+    if (p.ops > MaxKdfOps || p.mem > MaxKdfMem)
+        return KdfVerdict::TooCostly;
+    if (p.ops < FloorKdf.ops || p.mem < FloorKdf.mem)
+        return KdfVerdict::TooWeak;
+    return KdfVerdict::Acceptable;
 }
 
 void ensureInitialised() {
@@ -29,7 +43,7 @@ void fillRandom(uint8_t* out, std::size_t size) {
 
 std::optional<Key> deriveKey(const std::string& password, const Salt& salt, KdfParams params) {
     ensureInitialised();
-    if (!acceptableKdf(params))
+    if (!computableKdf(params))
         return std::nullopt;
     Key key;
     if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(), params.ops,
@@ -40,6 +54,25 @@ std::optional<Key> deriveKey(const std::string& password, const Salt& salt, KdfP
 
 bool sameKey(const Key& a, const Key& b) {
     return crypto_verify_32(a.data(), b.data()) == 0;
+}
+
+void wipe(void* data, std::size_t size) {
+    sodium_memzero(data, size);
+}
+
+Key tokenProof(const Key& tokenKey, std::span<const uint8_t> sid, std::span<const uint8_t> share,
+               const std::string& loginId) {
+    ensureInitialised();
+    static constexpr std::string_view Label = "LSCP login token proof";
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, tokenKey.data(), tokenKey.size(), crypto_generichash_BYTES);
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(Label.data()), Label.size());
+    crypto_generichash_update(&state, sid.data(), sid.size());
+    crypto_generichash_update(&state, share.data(), share.size());
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(loginId.data()), loginId.size());
+    Key proof;
+    crypto_generichash_final(&state, proof.data(), proof.size());
+    return proof;
 }
 
 } // namespace lumen::camera::auth

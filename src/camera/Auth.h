@@ -22,12 +22,22 @@ struct KdfParams {
     bool operator==(const KdfParams&) const = default;
 };
 
-// The cheapest cost Argon2id allows (used by the simulator) and the dearest a client accepts from a
-// camera, so that a hostile reply cannot make the program allocate gigabytes.
+// The cheapest cost Argon2id can compute at all (fuzzing, and cameras in tests of the floor below).
 KdfParams minimumKdf();
+// The least a camera may ask: with less, a stolen stored key falls to offline guessing too fast, so the
+// client refuses to log in (and says why). Argon2id, 2 passes over 19 MiB.
+inline constexpr KdfParams FloorKdf{2, 19u * 1024 * 1024};
+// What the program itself uses for an account it writes: libsodium's interactive cost, or the camera's
+// own where that is higher.
+KdfParams programKdf(KdfParams cameraCost);
+// The dearest a client accepts from a camera, so that a hostile reply cannot make the program
+// allocate gigabytes.
 inline constexpr uint32_t MaxKdfOps = 10;
 inline constexpr uint32_t MaxKdfMem = 256u * 1024 * 1024;
-bool acceptableKdf(KdfParams params);
+enum class KdfVerdict { Acceptable, TooWeak, TooCostly };
+KdfVerdict judgeKdf(KdfParams params);
+// Whether Argon2id can compute at this cost within MaxKdfOps and MaxKdfMem (no floor).
+bool computableKdf(KdfParams params);
 
 // Initialises libsodium once; throws std::runtime_error when it cannot.
 void ensureInitialised();
@@ -44,6 +54,18 @@ std::optional<Key> deriveKey(const std::string& password, const Salt& salt, KdfP
 
 // Constant-time comparison of two keys.
 bool sameKey(const Key& a, const Key& b);
+
+// Overwrites a secret so the compiler cannot drop the write.
+void wipe(void* data, std::size_t size);
+template <typename T> void wipe(T& buffer) {
+    wipe(buffer.data(), buffer.size() * sizeof(*buffer.data()));
+}
+
+// A login token's proof of possession for one exchange: a keyed hash, under the token's key, of the
+// exchange's session id, the client's share and the login id. Only the client the camera gave the key
+// to (inside a session) can make it, so a captured token gives nobody else its guessing budget.
+Key tokenProof(const Key& tokenKey, std::span<const uint8_t> sid, std::span<const uint8_t> share,
+               const std::string& loginId);
 
 } // namespace lumen::camera::auth
 

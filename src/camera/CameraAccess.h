@@ -86,7 +86,9 @@ public:
     virtual int32_t AddressInUse() = 0;
 
     // Why the last CheckLogin did not return -1, and for a lockout how long the camera said it lasts.
-    enum class LoginRefusal { None, WrongAccount, NoAnswer, LockedOut };
+    // WeakCamera: the camera stores its password key at a cost below the program's floor; CostlyCamera:
+    // it asks for more than the program will spend. Neither is tried.
+    enum class LoginRefusal { None, WrongAccount, NoAnswer, LockedOut, WeakCamera, CostlyCamera };
     virtual LoginRefusal LastLoginRefusal() const { return LoginRefusal::None; }
     virtual int32_t LoginLockSeconds() const { return 0; }
 };

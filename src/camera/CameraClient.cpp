@@ -33,14 +33,19 @@ FoundDevice deviceFrom(const wire::Message& reply) {
 
 } // namespace
 
-CameraAccessFactory clientFactory(const ClientSettings& settings) {
+CameraAccessFactory clientFactory(const ClientSettings& settings, std::shared_ptr<LoginTokens> tokens) {
     auto memory = std::make_shared<ClientMemory>();
+    if (tokens)
+        memory->tokens = std::move(tokens);
     return [settings, memory] { return std::make_unique<CameraClient>(settings, memory); };
 }
 
 CameraAccessFactory clientFactory(const ClientSettings& settings,
-                                  std::shared_ptr<const InterfaceChoice> choice) {
+                                  std::shared_ptr<const InterfaceChoice> choice,
+                                  std::shared_ptr<LoginTokens> tokens) {
     auto memory = std::make_shared<ClientMemory>();
+    if (tokens)
+        memory->tokens = std::move(tokens);
     return [settings, memory, choice = std::move(choice)] {
         ClientSettings now = settings;
         if (now.lanMode)
@@ -373,19 +378,23 @@ int32_t CameraClient::WirelessFlag() {
     return wireless_;
 }
 
-// The new account's key is derived here, at the camera's cost, and travels inside the session only.
+// The new account's key is derived here, at the program's own cost (never below the camera's), and
+// travels inside the session only; the cost goes with it.
 void CameraClient::ChangeAccount(const QString& id, const QString& password) {
     const QString what = QStringLiteral("Changing the camera's administrator account");
     if (!remoteIpText_.isEmpty() && !remoteIp_)
         require(Problem{Failure::BadAddress}, what);
     require(ensureSession(loginId_, loginPassword_, false), what);
     const auto salt = auth::randomBytes<16>();
-    const auto key = keyFor(password, salt, session_->kdf);
+    const auth::KdfParams cost = auth::programKdf(session_->kdf);
+    const auto key = keyFor(password, salt, cost);
     if (!key)
-        require(Problem{Failure::UnsupportedLogin}, what);
+        require(Problem{Failure::CostlyLogin}, what);
     wire::Message fields;
     fields.setText(wire::Field::Value, utf8(id));
     fields.set(wire::Field::Salt, wire::Bytes(salt.begin(), salt.end()));
+    fields.setU32(wire::Field::KdfOps, cost.ops);
+    fields.setU32(wire::Field::KdfMem, cost.mem);
     fields.set(wire::Field::NewKey, wire::Bytes(key->begin(), key->end()));
     require(changed(wire::Op::ChangeAccount, fields, what), what);
 }
@@ -401,6 +410,10 @@ int32_t CameraClient::CheckLogin(const QString& id, const QString& password) {
     if (const auto problem = sealed(wire::Op::CheckLogin, wire::Message{}, id, password, true).problem) {
         if (problem->failure == Failure::NoAnswer) {
             loginRefusal_ = LoginRefusal::NoAnswer;
+        } else if (problem->failure == Failure::WeakLoginCost) {
+            loginRefusal_ = LoginRefusal::WeakCamera;
+        } else if (problem->failure == Failure::CostlyLogin) {
+            loginRefusal_ = LoginRefusal::CostlyCamera;
         } else if (problem->code == wire::ErrorCode::LockedOut) {
             loginRefusal_ = LoginRefusal::LockedOut;
             loginLockSeconds_ = static_cast<int32_t>(std::min<uint32_t>(problem->detail, 86400));

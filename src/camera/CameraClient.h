@@ -133,6 +133,7 @@ private:
     Sealed sendSealed(const std::shared_ptr<ClientSession>& session, wire::Op op, const wire::Message& fields,
                       const std::optional<wire::Bytes>& operation, bool byMacOnly);
     static Problem refusalIn(const wire::Message& reply);
+    void keepToken(const ClientSession& session, wire::Message& reply);
     std::optional<auth::Key> keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
     wire::Mac targetCamera() const;
     // True for a camera found only by a search of address ranges (behind a router): requests that
@@ -178,15 +179,22 @@ private:
         auth::Salt salt;
         auth::KdfParams kdf;
         auth::Key key;
+        ~CachedKey() {
+            auth::wipe(key);
+            if (!password.isEmpty())
+                auth::wipe(password.data(), static_cast<std::size_t>(password.size()) * sizeof(QChar));
+        }
     };
     std::vector<CachedKey> keys_; // Argon2id is slow by design; a client derives each key once
 };
 
-// A factory of clients that share one ClientMemory: what a program hands its windows.
-CameraAccessFactory clientFactory(const ClientSettings& settings);
+// A factory of clients that share one ClientMemory: what a program hands its windows. `tokens`: where
+// the login tokens are kept (the settings file); a store of this run's own when not given.
+CameraAccessFactory clientFactory(const ClientSettings& settings, std::shared_ptr<LoginTokens> tokens = {});
 // The same, on the real network out of the interfaces `choice` names when each client is made (every
 // usable one while it names none); over a simulated segment the choice has no effect.
 CameraAccessFactory clientFactory(const ClientSettings& settings,
-                                  std::shared_ptr<const InterfaceChoice> choice);
+                                  std::shared_ptr<const InterfaceChoice> choice,
+                                  std::shared_ptr<LoginTokens> tokens = {});
 
 } // namespace lumen::camera

@@ -77,23 +77,36 @@ std::optional<CameraClient::Problem> CameraClient::logIn(const QString& id, cons
         return Problem{Failure::Refused, wire::ErrorCode::BadRequest};
     if (expectedLoginInfo_ && info && *info != *expectedLoginInfo_)
         return Problem{Failure::LoginInfoChanged};
-    // The cost is the camera's to choose, within what this program will pay: a lower one gives an
-    // attacker nothing (no guess can be tested offline), a higher one could stall the program.
-    if (!auth::acceptableKdf(kdf))
-        return Problem{Failure::UnsupportedLogin};
+    // The cost is the camera's to choose, between a floor and what this program will pay: the stored
+    // key is what a thief of the camera's memory guesses against, and a cost above the bound could
+    // stall the program.
+    switch (auth::judgeKdf(kdf)) {
+    case auth::KdfVerdict::TooWeak:
+        return Problem{Failure::WeakLoginCost};
+    case auth::KdfVerdict::TooCostly:
+        return Problem{Failure::CostlyLogin};
+    case auth::KdfVerdict::Acceptable:
+        break;
+    }
     const auto key = keyFor(password, *salt, kdf);
     if (!key)
-        return Problem{Failure::UnsupportedLogin};
+        return Problem{Failure::CostlyLogin};
 
     const auto sid = auth::randomBytes<16>();
     protocol::cpace::CpaceParty party(protocol::cpace::Role::Initiator, *key, sid,
-                                      protocol::cpace::channelIdentifier(camera, bytesOf(loginId)));
+                                      protocol::cpace::channelIdentifier(bytesOf(loginId), camera));
     // Both steps of one login go under one request id: the camera's journal shows one login.
     wire::Message exchangeRequest = newRequest(wire::Op::LoginExchange);
     exchangeRequest.header.requestId = start.header.requestId;
     exchangeRequest.setText(wire::Field::LoginId, loginId);
     exchangeRequest.set(wire::Field::Sid, wire::Bytes(sid.begin(), sid.end()));
     exchangeRequest.set(wire::Field::Share, wire::Bytes(party.share().begin(), party.share().end()));
+    // A token from an earlier login puts this guess on a budget no stranger can spend.
+    if (const auto held = memory_->tokens->find(camera, loginId)) {
+        exchangeRequest.set(wire::Field::LoginToken, held->token);
+        const auto proof = auth::tokenProof(held->key, sid, party.share(), loginId);
+        exchangeRequest.set(wire::Field::TokenProof, wire::Bytes(proof.begin(), proof.end()));
+    }
     wire::padRequest(exchangeRequest);
     const auto exchangeDatagram = wire::encode(exchangeRequest);
     if (!exchangeDatagram)
@@ -119,6 +132,7 @@ std::optional<CameraClient::Problem> CameraClient::logIn(const QString& id, cons
 
     auto session = std::make_shared<ClientSession>();
     session->camera = camera;
+    session->loginId = loginId;
     session->kdf = kdf;
     session->ticket = *ticket;
     session->keys = protocol::sessionKeys(*isk);
@@ -161,13 +175,14 @@ CameraClient::Sealed CameraClient::sendSealed(const std::shared_ptr<ClientSessio
         outer.header.ip = 0;
     wire::Bytes associated = wire::associatedHeader(outer.header);
     associated.insert(associated.end(), session->ticket.begin(), session->ticket.end());
-    const auto plain = wire::encodeFields(inner.fields);
+    auto plain = wire::encodePaddedFields(inner.fields);
     if (!plain) {
         result.problem = Problem{Failure::TooLong};
         return result;
     }
     outer.set(wire::Field::Ticket, session->ticket);
     outer.set(wire::Field::Sealed, protocol::seal(session->keys.toCamera, *plain, associated));
+    auth::wipe(*plain);
     const auto datagram = wire::encode(outer);
     if (!datagram) {
         result.problem = Problem{Failure::TooLong};
@@ -183,10 +198,12 @@ CameraClient::Sealed CameraClient::sendSealed(const std::shared_ptr<ClientSessio
             return sessionUnknown;
         }
         const wire::Bytes* sealedReply = m.get(wire::Field::Sealed);
-        const auto text = sealedReply ? protocol::open(session->keys.toClient, *sealedReply,
-                                                       wire::associatedHeader(m.header))
-                                      : std::nullopt;
+        auto text = sealedReply ? protocol::open(session->keys.toClient, *sealedReply,
+                                                 wire::associatedHeader(m.header))
+                                : std::nullopt;
         const auto replyFields = text ? wire::decodeFields(*text) : std::nullopt;
+        if (text)
+            auth::wipe(*text);
         if (!replyFields)
             return false;
         wire::Message reply;
@@ -202,11 +219,27 @@ CameraClient::Sealed CameraClient::sendSealed(const std::shared_ptr<ClientSessio
     } else if (sessionUnknown && !opened) {
         result.problem = Problem{Failure::Refused, wire::ErrorCode::SessionUnknown};
     } else {
+        keepToken(*session, *opened);
         result.reply = *opened;
         if (opened->u16(wire::Field::ErrorCode))
             result.problem = refusalIn(*opened);
     }
     return result;
+}
+
+// The first reply of a session carries a login token for the next logins; its key never leaves the
+// token store.
+void CameraClient::keepToken(const ClientSession& session, wire::Message& reply) {
+    const wire::Bytes* token = reply.get(wire::Field::LoginToken);
+    auto key = fixed<32>(reply, wire::Field::TokenKey);
+    if (token && !token->empty() && key)
+        memory_->tokens->keep(session.camera, session.loginId, LoginToken(*token, *key));
+    if (key)
+        auth::wipe(*key);
+    if (auto it = reply.fields.find(static_cast<uint16_t>(wire::Field::TokenKey)); it != reply.fields.end()) {
+        auth::wipe(it->second);
+        reply.fields.erase(it);
+    }
 }
 
 CameraClient::Sealed CameraClient::sealed(wire::Op op, wire::Message fields, const QString& id,

@@ -1,5 +1,7 @@
 #include "camera/FailureText.h"
 
+#include "camera/Auth.h"
+
 namespace lumen::camera {
 
 namespace {
@@ -11,9 +13,8 @@ QString refusal(wire::ErrorCode code, uint32_t seconds) {
                               "camera's current administrator ID and password.");
     case wire::ErrorCode::LockedOut:
         if (seconds > 0)
-            return QStringLiteral(
-                       "the camera refuses logins from this computer for %1 seconds after repeated "
-                       "wrong passwords. Wait, then try again with the correct password.")
+            return QStringLiteral("the camera refuses logins for %1 seconds after repeated "
+                                  "wrong passwords. Wait, then try again with the correct password.")
                 .arg(seconds);
         return QStringLiteral("the camera refuses logins for a while after too many wrong passwords. Wait a "
                               "few minutes, then try again with the correct password.");
@@ -37,6 +38,24 @@ QString refusal(wire::ErrorCode code, uint32_t seconds) {
 }
 
 } // namespace
+
+QString weakLoginCostText() {
+    return QStringLiteral(
+               "the camera protects its password with a key-stretching cost below what this program "
+               "accepts (Argon2id, %1 passes over %2 MiB), so anyone who reads its memory could "
+               "guess the password quickly. No login was tried. Update the camera's firmware.")
+        .arg(auth::FloorKdf.ops)
+        .arg(auth::FloorKdf.mem / (1024 * 1024));
+}
+
+QString costlyLoginText() {
+    return QStringLiteral(
+               "the camera asks for a key-stretching cost above what this program spends (at most "
+               "%1 passes over %2 MiB), which could stall this computer. No login was tried. Check "
+               "that this is a camera of the supported series.")
+        .arg(auth::MaxKdfOps)
+        .arg(auth::MaxKdfMem / (1024 * 1024));
+}
 
 QString describeFailure(const QString& what, Failure failure, const QString& camera, wire::ErrorCode code,
                         uint32_t detail) {
@@ -65,6 +84,12 @@ QString describeFailure(const QString& what, Failure failure, const QString& cam
     case Failure::UnsupportedLogin:
         why = QStringLiteral("the camera asked for a login method this program does not support. Update the "
                              "camera's firmware.");
+        break;
+    case Failure::WeakLoginCost:
+        why = weakLoginCostText();
+        break;
+    case Failure::CostlyLogin:
+        why = costlyLoginText();
         break;
     case Failure::TooLong:
         why = QStringLiteral("the value is too long for the camera. Shorten it and try again.");

@@ -13,11 +13,17 @@ enum class Failure {
     LoginInfoChanged, // the account changed since the search that reported the login info
     BadAddress,       // RemoteIP is not an IPv4 address
     NoMac,            // the operation needs RemoteMAC and none is set
-    UnsupportedLogin, // the camera asks for a key-derivation cost outside what we accept
+    UnsupportedLogin, // the camera asks for a login method this program does not know
+    WeakLoginCost,    // the camera's key-stretching cost is below the floor: no login is tried
+    CostlyLogin,      // the camera asks for a key-stretching cost above what the program spends
     TooLong,          // the request does not fit in one datagram
     Unconfirmed,      // a change went unanswered and the camera could not be asked whether it applied it
     OtherVersion,     // the camera speaks another protocol version (the error's SupportedVersion)
 };
+
+// Why no login was tried with a camera whose key-stretching cost is out of bounds (a sentence's end).
+QString weakLoginCostText();
+QString costlyLoginText();
 
 // `what` names the operation ("Writing setting 24"), `camera` the address it went to.
 // `detail`: with Refused/LockedOut the seconds the camera names, with OtherVersion the camera's version.

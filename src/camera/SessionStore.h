@@ -7,6 +7,7 @@
 
 #include "camera/Auth.h"
 #include "camera/CameraRoutes.h"
+#include "camera/LoginTokens.h"
 #include "camera/Wire.h"
 #include "protocol/SessionCrypto.h"
 
@@ -21,11 +22,16 @@ namespace lumen::camera {
 
 struct ClientSession {
     wire::Mac camera{};
+    std::string loginId;
     auth::KdfParams kdf; // the camera's key-stretching cost, for a new account's key
     wire::Bytes ticket;
     protocol::SessionKeys keys;
     std::atomic<uint64_t> nextSequence{1};
     std::mutex inUse;
+    ~ClientSession() {
+        auth::wipe(keys.toCamera);
+        auth::wipe(keys.toClient);
+    }
 };
 
 class SessionStore {
@@ -50,10 +56,12 @@ private:
     std::map<std::tuple<wire::Mac, QString, QString>, std::shared_ptr<ClientSession>> sessions_;
 };
 
-// What the clients of one program share: where each camera answered, and the sessions they opened.
+// What the clients of one program share: where each camera answered, the sessions they opened, and
+// the login tokens the cameras gave them.
 struct ClientMemory {
     CameraRoutes routes;
     SessionStore sessions;
+    std::shared_ptr<LoginTokens> tokens = std::make_shared<LoginTokens>();
 };
 
 } // namespace lumen::camera

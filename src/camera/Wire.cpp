@@ -206,6 +206,18 @@ void padRequest(Message& message) {
     message.set(Field::Padding, Bytes(PaddedRequestSize - size - 4, 0));
 }
 
+std::optional<Bytes> encodePaddedFields(std::map<uint16_t, Bytes> fields) {
+    fields.erase(static_cast<uint16_t>(Field::Padding));
+    const auto plain = encodeFields(fields);
+    if (!plain)
+        return std::nullopt;
+    constexpr std::size_t TlvHeader = 4;
+    const std::size_t used = plain->size() + TlvHeader;
+    fields[static_cast<uint16_t>(Field::Padding)] =
+        Bytes((SealedBucket - used % SealedBucket) % SealedBucket, 0);
+    return encodeFields(fields);
+}
+
 std::optional<uint8_t> foreignVersion(std::span<const uint8_t> d) {
     if (d.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), d.begin()) || d[4] == Version)
         return std::nullopt;

@@ -75,6 +75,9 @@ enum class Field : uint16_t {
     InnerOp = 34,      // u8 the Op of a sealed request
     SupportedVersion = 35, // u8 the protocol version the sender speaks (with UnsupportedVersion)
     NewKey = 36,           // 32 bytes: the new account's Argon2id key (ChangeAccount, inside a session)
+    LoginToken = 37,       // the camera's sealed login token: issued inside a session, shown in LoginExchange
+    TokenKey = 38,         // 32 bytes: the token's proof key (inside a session only)
+    TokenProof = 39,       // 32 bytes: keyed hash of the exchange under the token's key (LoginExchange)
 };
 
 enum class ErrorCode : uint16_t {
@@ -141,6 +144,12 @@ Bytes associatedHeader(const Header& header);
 // request (MaxDatagram / 3, rounded up): nobody can use a camera to amplify a flood.
 inline constexpr std::size_t PaddedRequestSize = 400;
 void padRequest(Message& message);
+
+// Sealed inner bodies are padded to a multiple of this many bytes, so that a sealed message's size
+// tells an eavesdropper little (a Wi-Fi key's length, say).
+inline constexpr std::size_t SealedBucket = 32;
+// The inner body's encoding with Padding added to fill its bucket; nothing as encodeFields.
+std::optional<Bytes> encodePaddedFields(std::map<uint16_t, Bytes> fields);
 
 // For a datagram with our magic but another protocol version: that version (nothing otherwise), and
 // the reply that tells its sender which version this side speaks, in the sender's own header layout.

@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace lumen::protocol::cpace {
 
@@ -13,48 +14,17 @@ constexpr std::string_view DsiIsk = "CPaceRistretto255_ISK";
 constexpr std::string_view MacLabel = "CPaceMac";
 constexpr std::size_t HashBlockBytes = 128; // SHA-512's input block
 
+void ready() {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
 std::span<const uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-void append(Bytes& out, std::span<const uint8_t> data) {
-    out.insert(out.end(), data.begin(), data.end());
-}
-
-void appendLv(Bytes& out, std::span<const uint8_t> data) {
-    append(out, prependLength(data));
-    append(out, data);
-}
-
-std::array<uint8_t, 64> sha512(const Bytes& data) {
-    std::array<uint8_t, 64> out;
-    crypto_hash_sha512(out.data(), data.data(), data.size());
-    return out;
-}
-
-// generator_string(DSI, PRS, CI, sid): lv_cat(DSI, PRS, zero padding, CI, sid), the padding filling
-// the first hash block so that DSI and PRS are absorbed on their own.
-Element generator(std::span<const uint8_t> prs, std::span<const uint8_t> ci, std::span<const uint8_t> sid) {
-    const std::size_t used =
-        prependLength(bytesOf(Dsi)).size() + Dsi.size() + prependLength(prs).size() + prs.size();
-    const std::size_t padding = used + 1 < HashBlockBytes ? HashBlockBytes - 1 - used : 0;
-    Bytes text;
-    appendLv(text, bytesOf(Dsi));
-    appendLv(text, prs);
-    appendLv(text, Bytes(padding, 0));
-    appendLv(text, ci);
-    appendLv(text, sid);
-    const auto hash = sha512(text);
-    Element g;
-    crypto_core_ristretto255_from_hash(g.data(), hash.data());
-    return g;
-}
-
-} // namespace
-
-Bytes prependLength(std::span<const uint8_t> data) {
+Bytes lengthPrefix(std::size_t n) {
     Bytes out;
-    std::size_t n = data.size();
     do {
         uint8_t byte = n & 0x7f;
         n >>= 7;
@@ -65,54 +35,154 @@ Bytes prependLength(std::span<const uint8_t> data) {
     return out;
 }
 
-Bytes channelIdentifier(std::span<const uint8_t> responder, std::span<const uint8_t> initiator) {
+void append(Bytes& out, std::span<const uint8_t> data) {
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+void appendLv(Bytes& out, std::span<const uint8_t> data) {
+    append(out, lengthPrefix(data.size()));
+    append(out, data);
+}
+
+std::size_t lvSize(std::size_t size) {
+    return lengthPrefix(size).size() + size;
+}
+
+std::size_t lvSize(std::span<const uint8_t> data) {
+    return lvSize(data.size());
+}
+
+template <std::size_t N> void wipe(std::array<uint8_t, N>& data) {
+    sodium_memzero(data.data(), data.size());
+}
+
+void wipe(Bytes& data) {
+    sodium_memzero(data.data(), data.size());
+}
+
+std::array<uint8_t, 64> sha512(const Bytes& data) {
+    std::array<uint8_t, 64> out;
+    crypto_hash_sha512(out.data(), data.data(), data.size());
+    return out;
+}
+
+} // namespace
+
+// Buffers that take secrets are sized up front: a vector that grows frees its old storage unwiped.
+
+Bytes generatorString(std::span<const uint8_t> prs, std::span<const uint8_t> ci,
+                      std::span<const uint8_t> sid) {
+    // The padding fills the first hash block so that DSI and PRS are absorbed on their own.
+    const std::size_t used = lvSize(bytesOf(Dsi)) + lvSize(prs);
+    const std::size_t padding = used + 1 < HashBlockBytes ? HashBlockBytes - 1 - used : 0;
+    Bytes text;
+    text.reserve(used + lvSize(padding) + lvSize(ci) + lvSize(sid));
+    appendLv(text, bytesOf(Dsi));
+    appendLv(text, prs);
+    appendLv(text, Bytes(padding, 0));
+    appendLv(text, ci);
+    appendLv(text, sid);
+    return text;
+}
+
+Element generator(std::span<const uint8_t> prs, std::span<const uint8_t> ci, std::span<const uint8_t> sid) {
+    ready();
+    Bytes text = generatorString(prs, ci, sid);
+    auto hash = sha512(text);
+    wipe(text);
+    Element g;
+    crypto_core_ristretto255_from_hash(g.data(), hash.data());
+    wipe(hash);
+    return g;
+}
+
+std::optional<Element> scalarMult(const Scalar& scalar, const Element& element) {
+    ready();
+    // Written in place and returned by name: K passes through here, and a copy left behind would not
+    // be wiped.
+    std::optional<Element> product(std::in_place);
+    // libsodium refuses an encoding that is not a canonical element, and a product that is the identity.
+    if (crypto_scalarmult_ristretto255(product->data(), scalar.data(), element.data()) != 0)
+        return std::nullopt;
+    return product;
+}
+
+Isk intermediateKey(std::span<const uint8_t> sid, const Element& k, const Element& shareInitiator,
+                    std::span<const uint8_t> adInitiator, const Element& shareResponder,
+                    std::span<const uint8_t> adResponder) {
+    ready();
+    Bytes text;
+    text.reserve(lvSize(bytesOf(DsiIsk)) + lvSize(sid) + lvSize(k) + lvSize(shareInitiator) +
+                 lvSize(adInitiator) + lvSize(shareResponder) + lvSize(adResponder));
+    appendLv(text, bytesOf(DsiIsk));
+    appendLv(text, sid);
+    appendLv(text, k);
+    // transcript_ir: the initiator's share and data first.
+    appendLv(text, shareInitiator);
+    appendLv(text, adInitiator);
+    appendLv(text, shareResponder);
+    appendLv(text, adResponder);
+    Isk isk = sha512(text);
+    wipe(text);
+    return isk;
+}
+
+Bytes prependLength(std::span<const uint8_t> data) {
+    return lengthPrefix(data.size());
+}
+
+Bytes channelIdentifier(std::span<const uint8_t> initiator, std::span<const uint8_t> responder) {
     Bytes out;
-    appendLv(out, responder);
     appendLv(out, initiator);
+    appendLv(out, responder);
     return out;
 }
 
 CpaceParty::CpaceParty(Role role, std::span<const uint8_t> prs, std::span<const uint8_t> sid,
-                       std::span<const uint8_t> ci, std::span<const uint8_t> ad)
+                       std::span<const uint8_t> ci, std::span<const uint8_t> ad, const Scalar* fixedScalar)
     : role_(role), sid_(sid.begin(), sid.end()), ad_(ad.begin(), ad.end()) {
-    if (sodium_init() < 0)
-        throw std::runtime_error("libsodium could not be initialised");
-    const Element g = generator(prs, ci, sid);
-    // A zero scalar would give the identity; scalar_random never returns it, and the loop guards
-    // the multiplication's own refusal anyway.
-    do
-        crypto_core_ristretto255_scalar_random(scalar_.data());
-    while (crypto_scalarmult_ristretto255(share_.data(), scalar_.data(), g.data()) != 0);
+    ready();
+    // The generator is as good as the password to whoever would test guesses against it.
+    Element g = generator(prs, ci, sid);
+    std::optional<Element> share;
+    if (fixedScalar) {
+        scalar_ = *fixedScalar;
+        share = scalarMult(scalar_, g);
+    } else {
+        // A zero scalar would give the identity; scalar_random never returns it, and the loop guards
+        // the multiplication's own refusal anyway.
+        do {
+            crypto_core_ristretto255_scalar_random(scalar_.data());
+            share = scalarMult(scalar_, g);
+        } while (!share);
+    }
+    wipe(g);
+    if (!share) {
+        wipe(scalar_);
+        throw std::invalid_argument("the scalar gives no share");
+    }
+    share_ = *share;
 }
 
 CpaceParty::~CpaceParty() {
-    sodium_memzero(scalar_.data(), scalar_.size());
+    wipe(scalar_);
     if (isk_)
-        sodium_memzero(isk_->data(), isk_->size());
+        wipe(*isk_);
 }
 
 std::optional<Isk> CpaceParty::finish(const Element& peerShare, std::span<const uint8_t> peerAd) {
-    if (!crypto_core_ristretto255_is_valid_point(peerShare.data()))
-        return std::nullopt;
-    std::array<uint8_t, 32> k;
-    // Fails when the product is the identity element.
-    if (crypto_scalarmult_ristretto255(k.data(), scalar_.data(), peerShare.data()) != 0)
+    std::optional<Element> k = scalarMult(scalar_, peerShare);
+    if (!k)
         return std::nullopt;
     peerShare_ = peerShare;
     peerAd_.assign(peerAd.begin(), peerAd.end());
-    const bool initiator = role_ == Role::Initiator;
-    Bytes text;
-    appendLv(text, bytesOf(DsiIsk));
-    appendLv(text, sid_);
-    appendLv(text, k);
-    // transcript_ir: the initiator's share and data first.
-    appendLv(text, initiator ? std::span<const uint8_t>(share_) : std::span<const uint8_t>(peerShare_));
-    appendLv(text, initiator ? std::span<const uint8_t>(ad_) : std::span<const uint8_t>(peerAd_));
-    appendLv(text, initiator ? std::span<const uint8_t>(peerShare_) : std::span<const uint8_t>(share_));
-    appendLv(text, initiator ? std::span<const uint8_t>(peerAd_) : std::span<const uint8_t>(ad_));
-    isk_ = sha512(text);
-    sodium_memzero(k.data(), k.size());
-    sodium_memzero(text.data(), text.size());
+    Isk isk = role_ == Role::Initiator ? intermediateKey(sid_, *k, share_, ad_, peerShare_, peerAd_)
+                                       : intermediateKey(sid_, *k, peerShare_, peerAd_, share_, ad_);
+    wipe(*k);
+    if (isk_)
+        wipe(*isk_);
+    isk_ = isk;
+    wipe(isk);
     return isk_;
 }
 
@@ -122,11 +192,12 @@ Tag CpaceParty::tagFor(const Element& share, std::span<const uint8_t> ad) const 
     if (!isk_)
         throw std::logic_error("key confirmation before the exchange finished");
     Bytes keyText;
+    keyText.reserve(MacLabel.size() + sid_.size() + isk_->size());
     append(keyText, bytesOf(MacLabel));
     append(keyText, sid_);
     append(keyText, *isk_);
     auto macKey = sha512(keyText);
-    sodium_memzero(keyText.data(), keyText.size());
+    wipe(keyText);
     Bytes message;
     appendLv(message, share);
     appendLv(message, ad);
@@ -135,7 +206,9 @@ Tag CpaceParty::tagFor(const Element& share, std::span<const uint8_t> ad) const 
     crypto_auth_hmacsha512_update(&state, message.data(), message.size());
     Tag tag;
     crypto_auth_hmacsha512_final(&state, tag.data());
-    sodium_memzero(macKey.data(), macKey.size());
+    // The HMAC state holds the key's inner and outer hashes, which stand in for the key itself.
+    sodium_memzero(&state, sizeof state);
+    wipe(macKey);
     return tag;
 }
 

@@ -22,10 +22,27 @@ namespace lumen::protocol::cpace {
 
 using Bytes = std::vector<uint8_t>;
 using Element = std::array<uint8_t, 32>;
+using Scalar = std::array<uint8_t, 32>; // little-endian, as libsodium and the draft's vectors write it
 using Isk = std::array<uint8_t, 64>;
 using Tag = std::array<uint8_t, 64>;
 
 enum class Role { Initiator, Responder };
+
+// The draft's steps one by one, so that its published vectors can check each of them with fixed scalars;
+// CpaceParty is built from exactly these.
+
+// generator_string(DSI, PRS, CI, sid, 128). It holds the PRS: the caller wipes it after use.
+Bytes generatorString(std::span<const uint8_t> prs, std::span<const uint8_t> ci,
+                      std::span<const uint8_t> sid);
+// calculate_generator: the encoding of the element derived from SHA-512 of the generator string.
+Element generator(std::span<const uint8_t> prs, std::span<const uint8_t> ci, std::span<const uint8_t> sid);
+// scalar_mult_vfy: scalar times element; nothing when the element is not a valid encoding or the product
+// is the identity (an attacker's degenerate share, or a zero scalar).
+std::optional<Element> scalarMult(const Scalar& scalar, const Element& element);
+// ISK = SHA-512(lv_cat(DSI || "_ISK", sid, K) || transcript_ir(Ya, ADa, Yb, ADb)).
+Isk intermediateKey(std::span<const uint8_t> sid, const Element& k, const Element& shareInitiator,
+                    std::span<const uint8_t> adInitiator, const Element& shareResponder,
+                    std::span<const uint8_t> adResponder);
 
 class CpaceParty {
 public:
@@ -33,7 +50,16 @@ public:
     // random bytes), `ci` the channel identifier (both parties' identities), `ad` this side's
     // associated data.
     CpaceParty(Role role, std::span<const uint8_t> prs, std::span<const uint8_t> sid,
-               std::span<const uint8_t> ci, std::span<const uint8_t> ad = {});
+               std::span<const uint8_t> ci, std::span<const uint8_t> ad = {})
+        : CpaceParty(role, prs, sid, ci, ad, nullptr) {}
+    // For known-answer tests: a party whose secret scalar is the given one instead of a fresh random
+    // one. Never for a real exchange, where a repeated scalar gives the password away. Throws when the
+    // scalar yields no share (zero).
+    static CpaceParty withScalar(Role role, const Scalar& scalar, std::span<const uint8_t> prs,
+                                 std::span<const uint8_t> sid, std::span<const uint8_t> ci,
+                                 std::span<const uint8_t> ad = {}) {
+        return CpaceParty(role, prs, sid, ci, ad, &scalar);
+    }
     ~CpaceParty();
     CpaceParty(const CpaceParty&) = delete;
     CpaceParty& operator=(const CpaceParty&) = delete;
@@ -49,12 +75,17 @@ public:
     bool peerConfirmed(const Tag& peerTag) const;
 
 private:
+    // The scalar is a trailing pointer rather than a leading overload: a 32-byte PRS (an array, like
+    // the scalar) must never be taken for a scalar by overload resolution.
+    CpaceParty(Role role, std::span<const uint8_t> prs, std::span<const uint8_t> sid,
+               std::span<const uint8_t> ci, std::span<const uint8_t> ad, const Scalar* fixedScalar);
+
     Tag tagFor(const Element& share, std::span<const uint8_t> ad) const;
 
     Role role_;
     Bytes sid_;
     Bytes ad_, peerAd_;
-    std::array<uint8_t, 32> scalar_{};
+    Scalar scalar_{};
     Element share_{};
     Element peerShare_{};
     std::optional<Isk> isk_;
@@ -63,8 +94,9 @@ private:
 // lv_cat's length prefix: the length as unsigned LEB128.
 Bytes prependLength(std::span<const uint8_t> data);
 
-// The channel identifier both sides put into the generator: lv_cat(responder, initiator) — here the
-// camera's MAC and the login id, so that an exchange cannot be moved to another camera or account.
-Bytes channelIdentifier(std::span<const uint8_t> responder, std::span<const uint8_t> initiator);
+// The channel identifier both sides put into the generator: lv_cat(initiator, responder), the order the
+// draft recommends (initiator first) — here the login id and the camera's MAC, so that an exchange
+// cannot be moved to another account or camera.
+Bytes channelIdentifier(std::span<const uint8_t> initiator, std::span<const uint8_t> responder);
 
 } // namespace lumen::protocol::cpace

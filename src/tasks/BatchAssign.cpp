@@ -2,6 +2,7 @@
 
 #include "camera/CameraError.h"
 #include "camera/CameraItems.h"
+#include "camera/FailureText.h"
 #include "tasks/CameraReturn.h"
 #include "tasks/Workers.h"
 
@@ -37,6 +38,10 @@ std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera&
             return results::Failed + tr("the camera refuses logins for %1 seconds after repeated wrong "
                                         "passwords; try again later.")
                                          .arg(cam.LoginLockSeconds());
+        case Refusal::WeakCamera:
+            return results::Failed + tr("the login was not tried: %1").arg(camera::weakLoginCostText());
+        case Refusal::CostlyCamera:
+            return results::Failed + tr("the login was not tried: %1").arg(camera::costlyLoginText());
         case Refusal::None:
         case Refusal::WrongAccount:
             break;

@@ -4,6 +4,7 @@
 // the administrator out.
 #include "../sim/RawSession.h"
 #include "../sim/RawUdp.h"
+#include "LoginBudgets.h"
 #include "SecretEncodings.h"
 #include "SimFixture.h"
 #include "UdpRelay.h"
@@ -93,12 +94,13 @@ TEST(Adversary, ARelayThatChangesTheCostGetsNoLoginAndNoStall) {
     // Another cost than the camera's: the key differs, the exchange fails, nothing is learned.
     setCost(3, 8 * 1024);
     EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), 0);
-    // A cost beyond what the program pays is refused before any work.
+    // A cost beyond what the program pays is refused before any work, and said so.
     setCost(4, 1u << 30);
     cam.LoginID("admin");
     cam.LoginPassword("s3cret");
-    EXPECT_TRUE(
-        failureOf([&] { cam.SetItem(52, "x", 1); }).contains("login method this program does not support"));
+    EXPECT_TRUE(failureOf([&] { cam.SetItem(52, "x", 1); }).contains("key-stretching cost above"));
+    EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), 0);
+    EXPECT_EQ(cam.LastLoginRefusal(), camera::CameraAccess::LoginRefusal::CostlyCamera);
     relay.setTamper({});
     EXPECT_EQ(cam.CheckLogin("admin", "s3cret"), -1) << "the real cost still works";
 }
@@ -303,4 +305,187 @@ TEST(Adversary, NoUnsealedReplyOutgrowsThreeTimesItsRequest) {
     const auto reply = udp.receive();
     ASSERT_TRUE(reply);
     EXPECT_LE(reply->size(), 3 * padded.size());
+}
+
+TEST(Adversary, ACameraBelowTheCostFloorIsRefusedWithTheCostMessageNeverAsAWrongPassword) {
+    simtest::SimSegment seg(oneCamera(R"(, "kdf_ops": 1, "kdf_mem": 8192)"));
+    auto cam = seg.clientFor(Mac, "192.168.0.20");
+    EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), 0);
+    EXPECT_EQ(cam->LastLoginRefusal(), camera::CameraAccess::LoginRefusal::WeakCamera);
+    cam->LoginID("admin");
+    cam->LoginPassword("s3cret");
+    const QString failure = failureOf([&] { cam->SetItem(52, "x", 1); });
+    EXPECT_TRUE(failure.contains("key-stretching cost below")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("password. Log in again"));
+}
+
+TEST(Adversary, LoginStartAnswersEveryIdAlike) {
+    simtest::SimSegment seg(oneCamera());
+    simtest::RawUdp udp(seg.sim.port());
+    const auto startFor = [&](const std::string& id) {
+        wire::Message start;
+        start.header.op = wire::Op::LoginStart;
+        start.header.requestId = 7;
+        start.header.mac = MacBytes;
+        start.setText(wire::Field::LoginId, id);
+        wire::padRequest(start);
+        udp.send(*wire::encode(start));
+        return wire::decode(*udp.receive());
+    };
+    const auto known = startFor("admin"), unknown = startFor("nobody"), again = startFor("nobody");
+    ASSERT_TRUE(known && unknown && again);
+    std::map<uint16_t, std::size_t> knownShape, unknownShape;
+    for (const auto& [type, value] : known->fields)
+        knownShape[type] = value.size();
+    for (const auto& [type, value] : unknown->fields)
+        unknownShape[type] = value.size();
+    EXPECT_EQ(knownShape, unknownShape);
+    EXPECT_EQ(known->u32(wire::Field::KdfOps), unknown->u32(wire::Field::KdfOps));
+    EXPECT_EQ(known->u32(wire::Field::KdfMem), unknown->u32(wire::Field::KdfMem));
+    EXPECT_EQ(*known->get(wire::Field::LoginInfo), *unknown->get(wire::Field::LoginInfo));
+    // The login info names the account salt's first bytes: both salts agree with it, so it does not
+    // tell the real id from another.
+    const Bytes& info = *known->get(wire::Field::LoginInfo);
+    for (const auto& reply : {known, unknown})
+        EXPECT_TRUE(std::equal(info.begin() + 2, info.end(), reply->get(wire::Field::Salt)->begin()));
+    EXPECT_NE(*known->get(wire::Field::Salt), *unknown->get(wire::Field::Salt));
+    EXPECT_EQ(*unknown->get(wire::Field::Salt), *again->get(wire::Field::Salt)) << "stable per id";
+}
+
+TEST(Adversary, GuessesFromManySourcesStopAtTheAccountBudget) {
+    // Each source guesses once, so no source's own limit is ever reached: only the account's budget
+    // can stop them.
+    simtest::SimSegment seg(oneCamera(R"(, "logins_per_second": 1000)"));
+    int answered = 0, refused = 0;
+    std::optional<camera::auth::Key> wrongKey;
+    for (int host = 2; host < 32; ++host) {
+        const std::string source = "127.0.0." + std::to_string(host);
+        simtest::RawUdp stranger(seg.sim.port(), source.c_str());
+        simtest::RawSession guess(stranger, MacBytes, "admin", "guess", wrongKey);
+        wrongKey = guess.key();
+        EXPECT_FALSE(guess.ok());
+        answered += guess.exchanged() ? 1 : 0;
+        refused += guess.refused() ? 1 : 0;
+    }
+    EXPECT_EQ(answered, sim::AccountGuesses);
+    EXPECT_EQ(refused, 30 - sim::AccountGuesses);
+}
+
+TEST(Adversary, AnAdministratorWithATokenLogsInWhileAStrangerAtItsAddressSpendsTheBudget) {
+    simtest::SimSegment seg(oneCamera(R"(, "lockout_after": 3, "lockout_ms": 600000)"));
+    auto admin = seg.clientFor(Mac, "192.168.0.20");
+    ASSERT_EQ(admin->CheckLogin("admin", "s3cret"), -1) << "the first login brings a token";
+    // The stranger sends from the administrator's own address until it is throttled, then from others
+    // until the account's budget is spent too.
+    std::optional<camera::auth::Key> wrongKey;
+    for (int guess = 0; guess < sim::AccountGuesses + 6; ++guess) {
+        const std::string source = "127.0.0." + std::to_string(guess < 3 ? 1 : guess);
+        simtest::RawUdp stranger(seg.sim.port(), source.c_str());
+        simtest::RawSession attempt(stranger, MacBytes, "admin", "guess", wrongKey);
+        wrongKey = attempt.key();
+    }
+    auto withoutToken = seg.clientFor(Mac, "192.168.0.20");
+    EXPECT_EQ(withoutToken->CheckLogin("admin", "s3cret"), 0) << "the budgets are spent";
+    EXPECT_EQ(withoutToken->LastLoginRefusal(), camera::CameraAccess::LoginRefusal::LockedOut);
+    simtest::RawUdp anotherHost(seg.sim.port(), "127.0.0.50");
+    simtest::RawSession right(anotherHost, MacBytes, "admin", "s3cret");
+    EXPECT_TRUE(right.refused()) << "the account's budget holds for every address";
+    // The administrator's program (its clients share the token) still logs in.
+    EXPECT_EQ(admin->CheckLogin("admin", "s3cret"), -1);
+}
+
+TEST(Adversary, ACapturedRequestReplayedAfterAHundredLaterSessionsDoesNotRunAgain) {
+    simtest::SimSegment seg(oneCamera(R"(, "logins_per_second": 1000)"));
+    simtest::RawUdp udp(seg.sim.port());
+    simtest::RawSession first(udp, MacBytes, "admin", "s3cret");
+    ASSERT_TRUE(first.ok());
+    wire::Message move;
+    move.setU32(wire::Field::Item, 24);
+    move.setText(wire::Field::Value, "10.0.0.7");
+    move.set(wire::Field::OperationId, Bytes(8, 0x24));
+    const Bytes captured = first.seal(wire::Op::SetItem, move, 1, 100);
+    udp.send(captured);
+    ASSERT_TRUE(udp.receive());
+    ASSERT_EQ(seg.sim.camera(Colon)->ip, "10.0.0.7");
+    for (int later = 0; later < 100; ++later) {
+        simtest::RawSession session(udp, MacBytes, "admin", "s3cret", first.key());
+        ASSERT_TRUE(session.ok()) << later;
+        wire::Message read;
+        read.setU32(wire::Field::Item, 30);
+        udp.send(session.seal(wire::Op::GetItem, read, 1, 200 + static_cast<uint32_t>(later)));
+        ASSERT_TRUE(session.open(*udp.receive()));
+        if (later == 0) {
+            wire::Message back = move;
+            back.setText(wire::Field::Value, "10.0.0.8");
+            back.set(wire::Field::OperationId, Bytes(8, 0x25));
+            udp.send(session.seal(wire::Op::SetItem, back, 2, 150));
+            ASSERT_TRUE(udp.receive());
+        }
+    }
+    ASSERT_EQ(seg.sim.camera(Colon)->ip, "10.0.0.8");
+    udp.send(captured);
+    const auto answer = udp.receive();
+    ASSERT_TRUE(answer);
+    const auto m = wire::decode(*answer);
+    EXPECT_TRUE(m->header.isError());
+    EXPECT_EQ(m->u16(wire::Field::ErrorCode), static_cast<uint16_t>(wire::ErrorCode::SessionUnknown));
+    EXPECT_EQ(seg.sim.camera(Colon)->ip, "10.0.0.8") << "the replayed write did not run again";
+}
+
+TEST(Adversary, AForgedSessionUnknownAfterAForwardedWriteLeavesTheChangeRunOnce) {
+    simtest::SimSegment seg(oneCamera());
+    simtest::UdpRelay relay(seg.sim.port());
+    camera::CameraClient cam(simtest::quickSettings(relay.port()));
+    cam.RemoteMAC(Mac);
+    cam.RemoteIP("192.168.0.20");
+    ASSERT_EQ(cam.CheckLogin("admin", "s3cret"), -1);
+    // The camera's answer to the write is swapped for a forged SessionUnknown.
+    auto forging = std::make_shared<std::atomic<bool>>(true);
+    relay.setTamper([forging](const Bytes& d, bool fromCamera) {
+        if (fromCamera && opOf(d) == wire::Op::Secure && forging->exchange(false))
+            return std::vector<Bytes>{forgedRefusal(d, wire::ErrorCode::SessionUnknown)};
+        return std::vector<Bytes>{d};
+    });
+    cam.LoginID("admin");
+    cam.LoginPassword("s3cret");
+    EXPECT_EQ(failureOf([&] { cam.Restart(1, 0); }), QString()) << "the restart is reported done";
+    int restarts = 0, runs = 0;
+    for (const auto& e : seg.sim.journal())
+        if (e.op == "Restart") {
+            ++restarts;
+            runs += e.alreadyApplied ? 0 : 1;
+        }
+    EXPECT_EQ(restarts, 2) << "sent again after the second login";
+    EXPECT_EQ(runs, 1) << "run once";
+}
+
+TEST(Adversary, ASealedReplySentAgainToAnotherAddressStaysWithinThreeTimesTheRequest) {
+    simtest::SimSegment seg(oneCamera(R"(, "logins_per_second": 1000)"));
+    simtest::RawUdp udp(seg.sim.port());
+    simtest::RawSession session(udp, MacBytes, "admin", "s3cret");
+    ASSERT_TRUE(session.ok());
+    wire::Message write;
+    write.setU32(wire::Field::Item, 52);
+    write.setText(wire::Field::Value, std::string(800, 'n'));
+    write.set(wire::Field::OperationId, Bytes(8, 1));
+    udp.send(session.seal(wire::Op::SetItem, write, 1, 10));
+    ASSERT_TRUE(udp.receive());
+    // Read back nothing long (the new name applies at a restart): restart, log in again, read it.
+    wire::Message restart;
+    restart.set(wire::Field::OperationId, Bytes(8, 2));
+    udp.send(session.seal(wire::Op::Restart, restart, 2, 11));
+    ASSERT_TRUE(udp.receive());
+    simtest::RawSession reader(udp, MacBytes, "admin", "s3cret", session.key());
+    ASSERT_TRUE(reader.ok());
+    wire::Message read;
+    read.setU32(wire::Field::Item, 67);
+    const Bytes request = reader.seal(wire::Op::GetItem, read, 1, 12);
+    udp.send(request);
+    const auto reply = udp.receive();
+    ASSERT_TRUE(reply && reply->size() > 3 * request.size()) << "the reply is large";
+    simtest::RawUdp elsewhere(seg.sim.port(), "127.0.0.9");
+    elsewhere.send(request);
+    EXPECT_FALSE(elsewhere.receive(300)) << "not sent again to another address";
+    udp.send(request);
+    EXPECT_EQ(udp.receive(), reply) << "sent again to its own client";
 }

@@ -17,8 +17,9 @@ namespace lumen::simtest {
 class RawSession {
 public:
     // Logs in as `id` with `password` to the camera with this MAC; ok() tells whether it worked.
+    // With `knownKey` the Argon2id key is not derived again (a test that logs in a hundred times).
     RawSession(RawUdp& udp, const camera::wire::Mac& camera, const std::string& id,
-               const std::string& password)
+               const std::string& password, std::optional<camera::auth::Key> knownKey = std::nullopt)
         : udp_(udp), camera_(camera) {
         namespace wire = camera::wire;
         wire::Message start = request(wire::Op::LoginStart, 1);
@@ -33,13 +34,16 @@ public:
         }
         camera::auth::Salt salt;
         std::copy_n(started->get(wire::Field::Salt)->begin(), 16, salt.begin());
-        const auto key = camera::auth::deriveKey(
-            password, salt, {*started->u32(wire::Field::KdfOps), *started->u32(wire::Field::KdfMem)});
+        const auto key = knownKey ? knownKey
+                                  : camera::auth::deriveKey(password, salt,
+                                                            {*started->u32(wire::Field::KdfOps),
+                                                             *started->u32(wire::Field::KdfMem)});
+        key_ = key;
         const auto sid = camera::auth::randomBytes<16>();
         protocol::cpace::CpaceParty party(
             protocol::cpace::Role::Initiator, *key, sid,
             protocol::cpace::channelIdentifier(
-                camera, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size())));
+                std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()), camera));
         wire::Message exchange = request(wire::Op::LoginExchange, 1); // one login, one request id
         exchange.setText(wire::Field::LoginId, id);
         exchange.set(wire::Field::Sid, wire::Bytes(sid.begin(), sid.end()));
@@ -52,6 +56,7 @@ public:
                                         static_cast<uint16_t>(wire::ErrorCode::LockedOut);
             return;
         }
+        exchanged_ = true;
         protocol::cpace::Element share;
         std::copy_n(exchanged->get(wire::Field::Share)->begin(), 32, share.begin());
         protocol::cpace::Tag confirmation;
@@ -65,6 +70,9 @@ public:
     }
 
     bool ok() const { return ok_; }
+    // Whether the camera answered the exchange at all (a guess it counted), and the key used.
+    bool exchanged() const { return exchanged_; }
+    const std::optional<camera::auth::Key>& key() const { return key_; }
     // The camera refused to take a login from this source for now.
     bool refused() const { return refused_; }
 
@@ -120,6 +128,8 @@ private:
     camera::wire::Bytes ticket_;
     bool ok_ = false;
     bool refused_ = false;
+    bool exchanged_ = false;
+    std::optional<camera::auth::Key> key_;
 };
 
 } // namespace lumen::simtest
