@@ -85,9 +85,21 @@ SimCamera::SimCamera(const CameraConfig& config)
     account_.password = config.adminPassword;
 }
 
+void SimCamera::startDerivingKey() const {
+    if (account_.key || account_.deriving.valid())
+        return;
+    account_.deriving = std::async(std::launch::async, [password = utf8(account_.password.value_or("")),
+                                                        salt = account_.salt, kdf = account_.kdf] {
+                            return auth::deriveKey(password, salt, kdf);
+                        }).share();
+}
+
 const auth::Key& SimCamera::accountKey() const {
     if (!account_.key) {
-        account_.key = auth::deriveKey(utf8(account_.password.value_or("")), account_.salt, account_.kdf);
+        account_.key = account_.deriving.valid() ? account_.deriving.get()
+                                                 : auth::deriveKey(utf8(account_.password.value_or("")),
+                                                                   account_.salt, account_.kdf);
+        account_.deriving = {};
         if (!account_.key)
             throw std::runtime_error("camsim: Argon2id could not derive a camera's key (out of memory?)");
         account_.password.reset();
@@ -197,7 +209,7 @@ std::optional<wire::ErrorCode> SimCamera::changeAccount(const wire::Message& req
     const wire::Bytes* key = request.get(Field::NewKey);
     if (!id || !salt || !key || salt->size() != 16 || key->size() != 32)
         return ErrorCode::BadRequest;
-    Account next{fromUtf8(*id), {}, account_.kdf, auth::Key{}, std::nullopt};
+    Account next{fromUtf8(*id), {}, account_.kdf, auth::Key{}, std::nullopt, {}};
     if (request.has(Field::KdfOps) || request.has(Field::KdfMem))
         next.kdf = {request.u32(Field::KdfOps).value_or(0), request.u32(Field::KdfMem).value_or(0)};
     if (auth::judgeKdf(next.kdf) != auth::KdfVerdict::Acceptable)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <future>
 #include <optional>
 #include <span>
 
@@ -77,10 +78,6 @@ public:
     QString gateway() const { return gateway_; }
     const std::map<int, QString>& items() const { return items_; }
     bool passwordIs(const QString& password) const;
-    // Derives the stored key now if a login started and it is not there yet: the simulator calls it
-    // once LoginStart's answer is out, while the client stretches its own key, so the exchange that
-    // follows is answered at once.
-    void prepareKey() const { accountKey(); }
     void setAnswers(bool answers) { config_.answers = answers; }
     void setPresent(bool present) { config_.present = present; }
 
@@ -93,6 +90,9 @@ private:
         // segment of hundreds of cameras starts at once whatever their cost.
         std::optional<camera::auth::Key> key;
         std::optional<QString> password;
+        // The derivation under way on a thread of its own, started by a LoginStart: while the client
+        // stretches its key, the camera does the same, and other cameras go on answering.
+        std::shared_future<std::optional<camera::auth::Key>> deriving;
     };
     // An operation id the camera applied, and when: a change sent again under it (in this session or
     // another, before a restart or after) is answered as then, never run twice.
@@ -121,6 +121,7 @@ private:
     Result secure(const Message& request, uint32_t source, Clock::time_point now);
     camera::auth::Salt saltFor(const std::string& loginId) const;
     const camera::auth::Key& accountKey() const;
+    void startDerivingKey() const;
     bool wasApplied(const camera::wire::Bytes& operation, Clock::time_point now);
     std::optional<ErrorCode> changeAccount(const Message& request);
 

@@ -54,6 +54,7 @@ SimCamera::Result SimCamera::loginStart(const wire::Message& request, uint32_t, 
         result.reply = encodeError(request, ErrorCode::BadRequest);
         return result;
     }
+    startDerivingKey();
     wire::Message reply = replyTo(request);
     const auth::Salt salt = saltFor(*id);
     reply.set(Field::Salt, wire::Bytes(salt.begin(), salt.end()));

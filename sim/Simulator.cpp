@@ -109,9 +109,6 @@ struct Simulator::Impl {
         return nullptr;
     }
 
-    // Cameras whose stored key is to be derived once the replies due have gone out.
-    std::vector<const SimCamera*> keysToPrepare;
-
     // The request being handled was sent to this address of the interface (0: a broadcast, or on
     // loopback).
     uint32_t requestSentTo = 0;
@@ -223,8 +220,6 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
         }
         auto result = c.handle(m, ntohl(from.sin_addr.s_addr), now);
         addressesStale = true;
-        if (m.header.op == wire::Op::LoginStart)
-            keysToPrepare.push_back(&c);
         authenticated = authenticated || result.authenticated;
         alreadyApplied = alreadyApplied || result.alreadyApplied;
         if (result.confirmedLogin) {
@@ -323,9 +318,6 @@ void Simulator::Impl::run() {
             // Replies fall due while requests keep arriving (a range search sends thousands a
             // second): they leave on time instead of after the last request of the burst.
             sendDue();
-            for (const SimCamera* c : keysToPrepare)
-                c->prepareKey();
-            keysToPrepare.clear();
         }
     }
 }

@@ -2,6 +2,7 @@
 // returns after the last answer, the bytes a search moves per camera, the time of a login (the CPace
 // exchange, and the key stretching on its own at the cost a camera should use), and the time per read
 // and per sealed write of the wizard's sequences.
+#include "LoginBudgets.h"
 #include "SimCamera.h"
 #include "Simulator.h"
 #include "camera/Auth.h"
@@ -97,6 +98,57 @@ void KeyStretchingInteractive(benchmark::State& state) {
         benchmark::DoNotOptimize(camera::auth::deriveKey("a password", salt, {2, 64u * 1024 * 1024}));
 }
 BENCHMARK(KeyStretchingInteractive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same at the floor the program holds cameras to: an offline guess against a stolen stored key
+// costs one of these.
+void KeyStretchingFloor(benchmark::State& state) {
+    const camera::auth::Salt salt{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(camera::auth::deriveKey("a password", salt, camera::auth::FloorKdf));
+}
+BENCHMARK(KeyStretchingFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A first login as the user meets it: a fresh client derives the key, then the exchange; the camera's
+// stored key at the floor (arg 19 MiB) or at the program's own cost for accounts it writes (64 MiB).
+void FirstLogin(benchmark::State& state) {
+    auto scenario = segment(1, 0);
+    scenario["cameras"][0]["kdf_mem"] = state.range(0) * 1024 * 1024;
+    sim::Simulator sim(scenario);
+    sim.start();
+    for (auto _ : state) {
+        camera::CameraClient client(camera::ClientSettings::segment(sim.host(), sim.port()));
+        client.RemoteIP("10.0.0.1");
+        client.RemoteMAC("0.5.93.0.0.0");
+        if (client.CheckLogin("admin", "admin") != -1)
+            state.SkipWithError("the login failed");
+    }
+}
+BENCHMARK(FirstLogin)->Arg(19)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The guessing budget on a simulated clock: an hour of a stranger rotating through 1,000 source
+// addresses, one exchange every 100 ms, none proving the password. Counts the guesses answered.
+void GuessesPerHourFromRotatingSources(benchmark::State& state) {
+    double answered = 0;
+    for (auto _ : state) {
+        sim::LoginBudgets budgets({5, 60000, 20});
+        auto now = sim::Clock::now();
+        int count = 0;
+        for (int attempt = 0; attempt < 36000; ++attempt, now += std::chrono::milliseconds(100)) {
+            const sim::LoginBudgets::Payer payer{0x7F000000u + static_cast<uint32_t>(attempt % 1000), "admin",
+                                                 true, std::nullopt};
+            camera::wire::Bytes sid(16, 0); // every exchange its own
+            for (int byte = 0; byte < 4; ++byte)
+                sid[byte] = static_cast<uint8_t>(attempt >> (8 * byte));
+            if (budgets.refusal(payer, sid, now))
+                continue;
+            budgets.charge(payer, sid, now);
+            ++count;
+        }
+        answered = count;
+    }
+    state.counters["answered_per_hour"] = answered;
+}
+BENCHMARK(GuessesPerHourFromRotatingSources)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<camera::CameraClient> clientFor(const sim::Simulator& sim) {
     auto c = std::make_unique<camera::CameraClient>(camera::ClientSettings::segment(sim.host(), sim.port()));

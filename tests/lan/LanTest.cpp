@@ -9,6 +9,8 @@
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
 
+#include "protocol/Cpace.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -17,8 +19,14 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QThread>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace lumen;
 using lantest::EnterNamespace;
@@ -251,4 +259,126 @@ TEST(LanSecrecy, NoPasswordOrKeyCrossesTheSegmentsInAnyEncoding) {
     for (const QString& secret : {oldPassword, newPassword, storedKey, writtenKey})
         for (const QByteArray& form : simtest::secretEncodings(secret))
             EXPECT_FALSE(carries(form)) << "found " << form.toStdString();
+}
+
+namespace {
+
+// Login exchanges with a wrong key, sent by limited broadcast out of the workstation's interface from
+// a given source address (one the workstation holds), all on one UDP port; replies are broadcasts to
+// that port, read on a socket bound to it on every address.
+class ExchangeSender {
+public:
+    ExchangeSender(const QString& interfaceName, uint16_t port, const camera::wire::Mac& camera)
+        : interface_(interfaceName.toStdString()), port_(port), camera_(camera) {
+        receiver_ = openSocket(INADDR_ANY);
+    }
+    ~ExchangeSender() {
+        ::close(receiver_);
+        for (const auto& [address, fd] : senders_)
+            ::close(fd);
+    }
+    // One exchange from `source`; true when the camera answered it with its share (a guess it took).
+    bool guessFrom(uint32_t source, uint32_t requestId) {
+        int& fd = senders_[source];
+        if (fd == 0)
+            fd = openSocket(source);
+        const auto sid = camera::auth::randomBytes<16>();
+        const camera::auth::Key wrong = camera::auth::randomBytes<32>();
+        const std::string id = "admin";
+        protocol::cpace::CpaceParty party(
+            protocol::cpace::Role::Initiator, wrong, sid,
+            protocol::cpace::channelIdentifier(
+                std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()), camera_));
+        camera::wire::Message m;
+        m.header.op = camera::wire::Op::LoginExchange;
+        m.header.requestId = requestId;
+        m.header.mac = camera_;
+        m.setText(camera::wire::Field::LoginId, id);
+        m.set(camera::wire::Field::Sid, camera::wire::Bytes(sid.begin(), sid.end()));
+        m.set(camera::wire::Field::Share, camera::wire::Bytes(party.share().begin(), party.share().end()));
+        camera::wire::padRequest(m);
+        const auto datagram = *camera::wire::encode(m);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(camera::items::ConfigPort);
+        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to);
+            if (const auto reply = answerTo(requestId, 500))
+                return !reply->header.isError();
+        }
+        ADD_FAILURE() << "no answer at all to exchange " << requestId;
+        return false;
+    }
+
+private:
+    int openSocket(uint32_t address) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, interface_.c_str(),
+                     static_cast<socklen_t>(interface_.size()));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port_);
+        a.sin_addr.s_addr = htonl(address);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
+        return fd;
+    }
+    std::optional<camera::wire::Message> answerTo(uint32_t requestId, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<uint8_t> buffer(2048);
+        while (clock.elapsed() < ms) {
+            pollfd p{receiver_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(ms - clock.elapsed())) <= 0)
+                continue;
+            const ssize_t n = ::recv(receiver_, buffer.data(), buffer.size(), 0);
+            const auto m = n > 0 ? camera::wire::decode(std::span(buffer.data(), static_cast<std::size_t>(n)))
+                                 : std::nullopt;
+            if (m && m->header.isReply() && m->header.requestId == requestId)
+                return m;
+        }
+        return std::nullopt;
+    }
+
+    std::string interface_;
+    uint16_t port_;
+    camera::wire::Mac camera_;
+    int receiver_ = -1;
+    std::map<uint32_t, int> senders_;
+};
+
+} // namespace
+
+// On a real segment the camera answers a broadcast by broadcast, so a stranger needs no address of its
+// own: it can forge any. Forged sources must get no more guesses answered than one source does.
+TEST(LanLogin, ForgedSourceAddressesGetNoMoreGuessesThanOneSource) {
+    // Each source may guess as often as the account may, so that the source's own limit is not
+    // what holds one source back.
+    const json segment = json::parse(R"({"cameras": [{"mac": "00:05:5D:00:04:01", "ip": "192.168.0.20",
+        "lockout_after": 10, "logins_per_second": 1000}, {"mac": "00:05:5D:00:04:02", "ip": "192.168.0.21",
+        "lockout_after": 10, "logins_per_second": 1000}]})");
+    LanBed bed(std::vector<json>{segment});
+    REQUIRE_BED(bed);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    const QString interfaceName = bed.value("INTERFACE_0");
+    constexpr int Sources = 30;
+    for (int host = 100; host < 100 + Sources; ++host)
+        ASSERT_EQ(QProcess::execute(
+                      "ip", {"addr", "add", QStringLiteral("10.77.0.%1/32").arg(host), "dev", interfaceName}),
+                  0);
+    int forged = 0, single = 0;
+    ExchangeSender rotating(interfaceName, 47000, {0x00, 0x05, 0x5D, 0x00, 0x04, 0x01});
+    for (int i = 0; i < Sources; ++i)
+        forged += rotating.guessFrom(*camera::parseIPv4(QStringLiteral("10.77.0.%1").arg(100 + i)),
+                                     static_cast<uint32_t>(i + 1));
+    // As many guesses from the workstation's one address, at the second camera.
+    ExchangeSender steady(interfaceName, 47001, {0x00, 0x05, 0x5D, 0x00, 0x04, 0x02});
+    for (int i = 0; i < Sources; ++i)
+        single += steady.guessFrom(*camera::parseIPv4("10.77.0.1"), static_cast<uint32_t>(i + 1));
+    EXPECT_LE(forged, single);
+    EXPECT_EQ(forged, 10) << "the account's budget: 10 guesses in any 10 minutes, whatever the source";
 }
