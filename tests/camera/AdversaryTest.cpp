@@ -59,6 +59,18 @@ std::optional<wire::Op> opOf(const Bytes& d) {
     return m ? std::optional(m->header.op) : std::nullopt;
 }
 
+// The camera's next sealed reply (the answer to the request about to be sent) goes through the relay
+// as `replace` makes it; the others pass unchanged.
+void replaceNextSealedReply(simtest::UdpRelay& relay,
+                            std::function<std::vector<Bytes>(const Bytes&)> replace) {
+    auto pending = std::make_shared<std::atomic<bool>>(true);
+    relay.setTamper([pending, replace](const Bytes& d, bool fromCamera) {
+        if (fromCamera && opOf(d) == wire::Op::Secure && pending->exchange(false))
+            return replace(d);
+        return std::vector<Bytes>{d};
+    });
+}
+
 } // namespace
 
 TEST(Adversary, ACameraThatDoesNotKnowTheAccountCannotAcceptALoginOrAWrite) {
@@ -253,13 +265,7 @@ TEST(Adversary, ALostAcknowledgementOfANewAddressIsFoundOutNotReportedAsSilence)
     cam.RemoteIP("192.168.0.20");
     ASSERT_EQ(cam.CheckLogin("admin", "s3cret"), -1);
     // Every answer to the write of set-item 24 is lost on the way back.
-    auto dropping = std::make_shared<std::atomic<bool>>(true);
-    relay.setTamper([dropping](const Bytes& d, bool fromCamera) {
-        // The first sealed reply after this point is the write's.
-        if (fromCamera && opOf(d) == wire::Op::Secure && dropping->exchange(false))
-            return std::vector<Bytes>{};
-        return std::vector<Bytes>{d};
-    });
+    replaceNextSealedReply(relay, [](const Bytes&) { return std::vector<Bytes>{}; });
     EXPECT_EQ(failureOf([&] { cam.SetItem(24, "10.0.0.7", 8); }), QString()) << "the camera did apply it";
     EXPECT_EQ(seg.sim.camera(Colon)->ip, "10.0.0.7");
     const auto ops = seg.ops(Colon);
@@ -440,11 +446,8 @@ TEST(Adversary, AForgedSessionUnknownAfterAForwardedWriteLeavesTheChangeRunOnce)
     cam.RemoteIP("192.168.0.20");
     ASSERT_EQ(cam.CheckLogin("admin", "s3cret"), -1);
     // The camera's answer to the write is swapped for a forged SessionUnknown.
-    auto forging = std::make_shared<std::atomic<bool>>(true);
-    relay.setTamper([forging](const Bytes& d, bool fromCamera) {
-        if (fromCamera && opOf(d) == wire::Op::Secure && forging->exchange(false))
-            return std::vector<Bytes>{forgedRefusal(d, wire::ErrorCode::SessionUnknown)};
-        return std::vector<Bytes>{d};
+    replaceNextSealedReply(relay, [](const Bytes& d) {
+        return std::vector<Bytes>{forgedRefusal(d, wire::ErrorCode::SessionUnknown)};
     });
     cam.LoginID("admin");
     cam.LoginPassword("s3cret");
