@@ -195,6 +195,7 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
     out.inner = inner;
     out.inner.header.op = static_cast<wire::Op>(*op);
     out.loginId = contents->loginId;
+    out.sessionId = contents->sessionId;
     out.sequence = *sequence;
     if (retired_.count(contents->sessionId))
         return out; // Unknown: the client logs in again
@@ -210,7 +211,7 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
         LoginBudgets::Payer payer{source, contents->loginId, contents->account, std::nullopt};
         if (!contents->tokenId.empty())
             payer.token = contents->tokenId;
-        budgets_.refund(payer, contents->sid);
+        budgets_.refund(payer, contents->sid, now);
     } else if (*sequence < session.lastSequence ||
                (*sequence == session.lastSequence && session.lastReply.empty())) {
         out.kind = Opened::Kind::Replayed;
@@ -249,10 +250,8 @@ void CameraSessions::retire(const wire::Bytes& sessionId, Clock::time_point expi
     }
 }
 
-std::optional<wire::Bytes> CameraSessions::sealReply(const wire::Message& request, const Opened& opened,
-                                                     wire::Message reply) {
-    const auto contents = readTicket(*request.get(Field::Ticket));
-    auto session = contents ? sessions_.find(contents->sessionId) : sessions_.end();
+std::optional<wire::Bytes> CameraSessions::sealReply(const Opened& opened, wire::Message reply) {
+    auto session = sessions_.find(opened.sessionId);
     if (session == sessions_.end())
         return std::nullopt;
     reply.setU64(Field::Seq, opened.sequence);
@@ -275,7 +274,7 @@ std::optional<wire::Bytes> CameraSessions::sealReply(const wire::Message& reques
         // The session's client proved the password: it gets a token for a guessing budget of its own.
         camera::auth::Key key;
         wire::Message withToken = reply;
-        if (const auto token = issueToken(contents->loginId, key)) {
+        if (const auto token = issueToken(opened.loginId, key)) {
             withToken.set(Field::LoginToken, *token);
             withToken.set(Field::TokenKey, wire::Bytes(key.begin(), key.end()));
             bytes = sealedReply(withToken);

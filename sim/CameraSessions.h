@@ -52,6 +52,7 @@ public:
         enum class Kind { Fresh, Repeated, Replayed, Unknown, Malformed } kind = Kind::Unknown;
         camera::wire::Message inner;
         std::string loginId;
+        camera::wire::Bytes sessionId;
         uint64_t sequence = 0;
         std::optional<camera::wire::Bytes> cached; // Repeated: the reply sent before
         bool firstOfSession = false;
@@ -68,8 +69,7 @@ public:
 
     // Seals the reply to an opened request and remembers it for a repetition. The first reply of a
     // session carries a new login token and its key.
-    std::optional<camera::wire::Bytes> sealReply(const camera::wire::Message& request, const Opened& opened,
-                                                 camera::wire::Message reply);
+    std::optional<camera::wire::Bytes> sealReply(const Opened& opened, camera::wire::Message reply);
 
     // A restart forgets every session and issues tickets under a new key. Login tokens and the
     // guessing budgets outlive it.

@@ -128,9 +128,9 @@ void LoginBudgets::charge(const Payer& payer, const wire::Bytes& sid, Clock::tim
     evictOldest(sources_, SourcesKept, [](const Source& x) { return x.lastSeen; });
 }
 
-void LoginBudgets::refund(const Payer& payer, const wire::Bytes& sid) {
+void LoginBudgets::refund(const Payer& payer, const wire::Bytes& sid, Clock::time_point now) {
     sources_.erase(payer.source);
-    windowFor(payer, Clock::now())->refund(sid);
+    windowFor(payer, now)->refund(sid);
 }
 
 } // namespace lumen::sim

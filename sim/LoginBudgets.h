@@ -51,7 +51,7 @@ public:
     void charge(const Payer& payer, const camera::wire::Bytes& sid, Clock::time_point now);
     // A session from this exchange proved the password: the guess is given back and the pauses start
     // afresh.
-    void refund(const Payer& payer, const camera::wire::Bytes& sid);
+    void refund(const Payer& payer, const camera::wire::Bytes& sid, Clock::time_point now);
 
 private:
     // Guesses in a sliding window, then pauses that double.

@@ -174,7 +174,7 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
                 applied_.pop_front();
         }
     }
-    result.reply = sessions_.sealReply(request, opened, reply);
+    result.reply = sessions_.sealReply(opened, reply);
     if (restartNow)
         restart(now);
     return result;

@@ -81,10 +81,6 @@ QString describeFailure(const QString& what, Failure failure, const QString& cam
         why = QStringLiteral("no camera was chosen by its MAC address. Select the camera in the list and try "
                              "again.");
         break;
-    case Failure::UnsupportedLogin:
-        why = QStringLiteral("the camera asked for a login method this program does not support. Update the "
-                             "camera's firmware.");
-        break;
     case Failure::WeakLoginCost:
         why = weakLoginCostText();
         break;

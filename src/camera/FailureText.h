@@ -13,7 +13,6 @@ enum class Failure {
     LoginInfoChanged, // the account changed since the search that reported the login info
     BadAddress,       // RemoteIP is not an IPv4 address
     NoMac,            // the operation needs RemoteMAC and none is set
-    UnsupportedLogin, // the camera asks for a login method this program does not know
     WeakLoginCost,    // the camera's key-stretching cost is below the floor: no login is tried
     CostlyLogin,      // the camera asks for a key-stretching cost above what the program spends
     TooLong,          // the request does not fit in one datagram

@@ -59,6 +59,15 @@ std::optional<wire::Op> opOf(const Bytes& d) {
     return m ? std::optional(m->header.op) : std::nullopt;
 }
 
+// The inner fields of a sealed SetItem, its operation id eight bytes of `operation`.
+wire::Message itemWrite(uint32_t item, const std::string& value, uint8_t operation) {
+    wire::Message write;
+    write.setU32(wire::Field::Item, item);
+    write.setText(wire::Field::Value, value);
+    write.set(wire::Field::OperationId, Bytes(8, operation));
+    return write;
+}
+
 // The camera's next sealed reply (the answer to the request about to be sent) goes through the relay
 // as `replace` makes it; the others pass unchanged.
 void replaceNextSealedReply(simtest::UdpRelay& relay,
@@ -405,11 +414,7 @@ TEST(Adversary, ACapturedRequestReplayedAfterAHundredLaterSessionsDoesNotRunAgai
     simtest::RawUdp udp(seg.sim.port());
     simtest::RawSession first(udp, MacBytes, "admin", "s3cret");
     ASSERT_TRUE(first.ok());
-    wire::Message move;
-    move.setU32(wire::Field::Item, 24);
-    move.setText(wire::Field::Value, "10.0.0.7");
-    move.set(wire::Field::OperationId, Bytes(8, 0x24));
-    const Bytes captured = first.seal(wire::Op::SetItem, move, 1, 100);
+    const Bytes captured = first.seal(wire::Op::SetItem, itemWrite(24, "10.0.0.7", 0x24), 1, 100);
     udp.send(captured);
     ASSERT_TRUE(udp.receive());
     ASSERT_EQ(seg.sim.camera(Colon)->ip, "10.0.0.7");
@@ -421,10 +426,7 @@ TEST(Adversary, ACapturedRequestReplayedAfterAHundredLaterSessionsDoesNotRunAgai
         udp.send(session.seal(wire::Op::GetItem, read, 1, 200 + static_cast<uint32_t>(later)));
         ASSERT_TRUE(session.open(*udp.receive()));
         if (later == 0) {
-            wire::Message back = move;
-            back.setText(wire::Field::Value, "10.0.0.8");
-            back.set(wire::Field::OperationId, Bytes(8, 0x25));
-            udp.send(session.seal(wire::Op::SetItem, back, 2, 150));
+            udp.send(session.seal(wire::Op::SetItem, itemWrite(24, "10.0.0.8", 0x25), 2, 150));
             ASSERT_TRUE(udp.receive());
         }
     }
@@ -467,11 +469,7 @@ TEST(Adversary, ASealedReplySentAgainToAnotherAddressStaysWithinThreeTimesTheReq
     simtest::RawUdp udp(seg.sim.port());
     simtest::RawSession session(udp, MacBytes, "admin", "s3cret");
     ASSERT_TRUE(session.ok());
-    wire::Message write;
-    write.setU32(wire::Field::Item, 52);
-    write.setText(wire::Field::Value, std::string(800, 'n'));
-    write.set(wire::Field::OperationId, Bytes(8, 1));
-    udp.send(session.seal(wire::Op::SetItem, write, 1, 10));
+    udp.send(session.seal(wire::Op::SetItem, itemWrite(52, std::string(800, 'n'), 1), 1, 10));
     ASSERT_TRUE(udp.receive());
     // Read back nothing long (the new name applies at a restart): restart, log in again, read it.
     wire::Message restart;
