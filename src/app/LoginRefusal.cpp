@@ -6,6 +6,17 @@
 
 namespace lumen::app {
 
+namespace {
+
+// The camera layer's texts end a sentence ("…: the camera …"); on their own they start one.
+QString sentence(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
 QString loginRefusalText(const camera::CameraAccess& camera, const QString& wrongAccount) {
     using Refusal = camera::CameraAccess::LoginRefusal;
     switch (camera.LastLoginRefusal()) {
@@ -17,11 +28,9 @@ QString loginRefusalText(const camera::CameraAccess& camera, const QString& wron
                                                            "repeated wrong passwords. Try again later.")
             .arg(camera.LoginLockSeconds());
     case Refusal::WeakCamera:
-        return QCoreApplication::translate("LoginRefusal", "The login was not tried: %1")
-            .arg(camera::weakLoginCostText());
+        return sentence(camera::weakLoginCostText());
     case Refusal::CostlyCamera:
-        return QCoreApplication::translate("LoginRefusal", "The login was not tried: %1")
-            .arg(camera::costlyLoginText());
+        return sentence(camera::costlyLoginText());
     case Refusal::None:
     case Refusal::WrongAccount:
         break;

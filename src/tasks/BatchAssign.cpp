@@ -39,9 +39,9 @@ std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera&
                                         "passwords; try again later.")
                                          .arg(cam.LoginLockSeconds());
         case Refusal::WeakCamera:
-            return results::Failed + tr("the login was not tried: %1").arg(camera::weakLoginCostText());
+            return results::Failed + camera::weakLoginCostText();
         case Refusal::CostlyCamera:
-            return results::Failed + tr("the login was not tried: %1").arg(camera::costlyLoginText());
+            return results::Failed + camera::costlyLoginText();
         case Refusal::None:
         case Refusal::WrongAccount:
             break;
