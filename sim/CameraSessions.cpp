@@ -7,7 +7,7 @@
 
 namespace lumen::sim {
 
-namespace wire = camera::wire;
+namespace wire = protocol::wire;
 namespace cpace = protocol::cpace;
 using wire::Field;
 
@@ -39,8 +39,8 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
 }
 
 // A token's proof key, derived from the camera's secret and the token's id: nothing to store.
-camera::auth::Key tokenProofKey(const protocol::SymmetricKey& secret, const wire::Bytes& tokenId) {
-    camera::auth::Key key;
+protocol::auth::Key tokenProofKey(const protocol::SymmetricKey& secret, const wire::Bytes& tokenId) {
+    protocol::auth::Key key;
     crypto_generichash(key.data(), key.size(), tokenId.data(), tokenId.size(), secret.data(), secret.size());
     return key;
 }
@@ -51,8 +51,8 @@ CameraSessions::CameraSessions(LoginBudgets::Limits limits)
     : budgets_(limits), ticketKey_(protocol::randomKey()), tokenKey_(protocol::randomKey()) {}
 
 std::optional<wire::Bytes> CameraSessions::issueToken(const std::string& loginId,
-                                                      camera::auth::Key& key) const {
-    const auto tokenId = camera::auth::randomBytes<IdBytes>();
+                                                      protocol::auth::Key& key) const {
+    const auto tokenId = protocol::auth::randomBytes<IdBytes>();
     wire::Bytes plain(tokenId.begin(), tokenId.end());
     plain.insert(plain.end(), loginId.begin(), loginId.end());
     key = tokenProofKey(tokenKey_, wire::Bytes(tokenId.begin(), tokenId.end()));
@@ -66,7 +66,7 @@ LoginBudgets::Payer CameraSessions::payerOf(const wire::Message& exchange, uint3
     const wire::Bytes* proof = exchange.get(Field::TokenProof);
     const wire::Bytes* sid = exchange.get(Field::Sid);
     const wire::Bytes* share = exchange.get(Field::Share);
-    if (!token || !proof || !sid || !share || proof->size() != camera::auth::Key{}.size())
+    if (!token || !proof || !sid || !share || proof->size() != protocol::auth::Key{}.size())
         return payer;
     const auto plain = protocol::open(tokenKey_, *token, TokenLabel);
     if (!plain || plain->size() < IdBytes ||
@@ -74,15 +74,15 @@ LoginBudgets::Payer CameraSessions::payerOf(const wire::Message& exchange, uint3
         return payer;
     const wire::Bytes tokenId(plain->begin(), plain->begin() + IdBytes);
     auto key = tokenProofKey(tokenKey_, tokenId);
-    const auto expected = camera::auth::tokenProof(key, *sid, *share, payer.loginId);
-    camera::auth::wipe(key);
+    const auto expected = protocol::auth::tokenProof(key, *sid, *share, payer.loginId);
+    protocol::auth::wipe(key);
     if (sodium_memcmp(expected.data(), proof->data(), expected.size()) == 0)
         payer.token = tokenId;
     return payer;
 }
 
 std::optional<CameraSessions::Answer>
-CameraSessions::respond(const camera::auth::Key& key, const wire::Mac& camera,
+CameraSessions::respond(const protocol::auth::Key& key, const wire::Mac& camera,
                         const LoginBudgets::Payer& payer, const wire::Bytes& sid,
                         const cpace::Element& clientShare, uint32_t exchangeRequestId,
                         Clock::time_point now) {
@@ -93,7 +93,7 @@ CameraSessions::respond(const camera::auth::Key& key, const wire::Mac& camera,
         return std::nullopt;
     budgets_.charge(payer, sid, now);
     protocol::SessionKeys keys = protocol::sessionKeys(*isk);
-    const auto sessionId = camera::auth::randomBytes<IdBytes>();
+    const auto sessionId = protocol::auth::randomBytes<IdBytes>();
     wire::Bytes plain(sessionId.begin(), sessionId.end());
     plain.insert(plain.end(), keys.toCamera.begin(), keys.toCamera.end());
     plain.insert(plain.end(), keys.toClient.begin(), keys.toClient.end());
@@ -105,9 +105,9 @@ CameraSessions::respond(const camera::auth::Key& key, const wire::Mac& camera,
     plain.push_back(payer.account ? 1 : 0);
     plain.insert(plain.end(), payer.loginId.begin(), payer.loginId.end());
     Answer answer{party.share(), party.confirmation(), protocol::seal(ticketKey_, plain, TicketLabel)};
-    camera::auth::wipe(plain);
-    camera::auth::wipe(keys.toCamera);
-    camera::auth::wipe(keys.toClient);
+    protocol::auth::wipe(plain);
+    protocol::auth::wipe(keys.toCamera);
+    protocol::auth::wipe(keys.toClient);
     return answer;
 }
 
@@ -116,7 +116,7 @@ std::optional<CameraSessions::TicketContents> CameraSessions::readTicket(const w
     constexpr std::size_t fixedPart = IdBytes + 32 + 32 + 8 + 8 + 16 + IdBytes + 1;
     if (!plain || plain->size() < fixedPart) {
         if (plain)
-            camera::auth::wipe(*plain);
+            protocol::auth::wipe(*plain);
         return std::nullopt;
     }
     const uint8_t* p = plain->data();
@@ -132,7 +132,7 @@ std::optional<CameraSessions::TicketContents> CameraSessions::readTicket(const w
         t.tokenId.clear();
     t.account = p[128] == 1;
     t.loginId.assign(plain->begin() + fixedPart, plain->end());
-    camera::auth::wipe(*plain);
+    protocol::auth::wipe(*plain);
     return t;
 }
 
@@ -147,7 +147,7 @@ std::optional<wire::Message> CameraSessions::peek(const wire::Message& request) 
     auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
     const auto fields = plain ? wire::decodeFields(*plain) : std::nullopt;
     if (plain)
-        camera::auth::wipe(*plain);
+        protocol::auth::wipe(*plain);
     if (!fields)
         return std::nullopt;
     wire::Message inner;
@@ -178,7 +178,7 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
         return out;
     }
     const auto fields = wire::decodeFields(*plain);
-    camera::auth::wipe(*plain);
+    protocol::auth::wipe(*plain);
     const auto inner = [&] {
         wire::Message m;
         m.header = request.header;
@@ -266,21 +266,21 @@ std::optional<wire::Bytes> CameraSessions::sealReply(const Opened& opened, wire:
         wire::Message m = outer;
         m.set(Field::Sealed,
               protocol::seal(session->second.keys.toClient, *plain, wire::associatedHeader(outer.header)));
-        camera::auth::wipe(*plain);
+        protocol::auth::wipe(*plain);
         return wire::encode(m);
     };
     std::optional<wire::Bytes> bytes;
     if (opened.firstOfSession) {
         // The session's client proved the password: it gets a token for a guessing budget of its own.
-        camera::auth::Key key;
+        protocol::auth::Key key;
         wire::Message withToken = reply;
         if (const auto token = issueToken(opened.loginId, key)) {
             withToken.set(Field::LoginToken, *token);
             withToken.set(Field::TokenKey, wire::Bytes(key.begin(), key.end()));
             bytes = sealedReply(withToken);
-            camera::auth::wipe(withToken.fields[static_cast<uint16_t>(Field::TokenKey)]);
+            protocol::auth::wipe(withToken.fields[static_cast<uint16_t>(Field::TokenKey)]);
         }
-        camera::auth::wipe(key);
+        protocol::auth::wipe(key);
     }
     if (!bytes)
         bytes = sealedReply(reply); // a reply too long to carry a token still goes out

@@ -8,9 +8,9 @@
 
 #include "LoginBudgets.h"
 #include "Scenario.h"
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "protocol/Auth.h"
 #include "protocol/SessionCrypto.h"
+#include "protocol/Wire.h"
 
 #include <chrono>
 #include <map>
@@ -26,9 +26,9 @@ public:
 
     // Who pays for a LoginExchange: its login token when it shows a valid one with a proof for this
     // exchange, its source and login id otherwise.
-    LoginBudgets::Payer payerOf(const camera::wire::Message& exchange, uint32_t source, bool account) const;
+    LoginBudgets::Payer payerOf(const protocol::wire::Message& exchange, uint32_t source, bool account) const;
     // The seconds to wait when this exchange may not be answered now.
-    std::optional<uint32_t> refusal(const LoginBudgets::Payer& payer, const camera::wire::Bytes& sid,
+    std::optional<uint32_t> refusal(const LoginBudgets::Payer& payer, const protocol::wire::Bytes& sid,
                                     Clock::time_point now) {
         return budgets_.refusal(payer, sid, now);
     }
@@ -39,10 +39,10 @@ public:
     struct Answer {
         protocol::cpace::Element share;
         protocol::cpace::Tag confirmation;
-        camera::wire::Bytes ticket;
+        protocol::wire::Bytes ticket;
     };
-    std::optional<Answer> respond(const camera::auth::Key& key, const camera::wire::Mac& camera,
-                                  const LoginBudgets::Payer& payer, const camera::wire::Bytes& sid,
+    std::optional<Answer> respond(const protocol::auth::Key& key, const protocol::wire::Mac& camera,
+                                  const LoginBudgets::Payer& payer, const protocol::wire::Bytes& sid,
                                   const protocol::cpace::Element& clientShare, uint32_t exchangeRequestId,
                                   Clock::time_point now);
 
@@ -50,26 +50,26 @@ public:
     // Replayed: an old sequence number (drop it). Repeated: the last request again (resend `cached`).
     struct Opened {
         enum class Kind { Fresh, Repeated, Replayed, Unknown, Malformed } kind = Kind::Unknown;
-        camera::wire::Message inner;
+        protocol::wire::Message inner;
         std::string loginId;
-        camera::wire::Bytes sessionId;
+        protocol::wire::Bytes sessionId;
         uint64_t sequence = 0;
-        std::optional<camera::wire::Bytes> cached; // Repeated: the reply sent before
+        std::optional<protocol::wire::Bytes> cached; // Repeated: the reply sent before
         bool firstOfSession = false;
         uint32_t loginRequestId = 0; // the request id of the exchange that opened the session
         // Repeated: the cached reply may go only where an unsealed one may (no larger than three
         // times the request), since this request did not come from the address the first one did.
         bool fromElsewhere = false;
     };
-    Opened open(const camera::wire::Message& request, uint32_t source, Clock::time_point now);
+    Opened open(const protocol::wire::Message& request, uint32_t source, Clock::time_point now);
 
     // The inner request of a sealed one, without any effect on the session (for the journal of a
     // camera that does not answer); nothing when it cannot be opened.
-    std::optional<camera::wire::Message> peek(const camera::wire::Message& request) const;
+    std::optional<protocol::wire::Message> peek(const protocol::wire::Message& request) const;
 
     // Seals the reply to an opened request and remembers it for a repetition. The first reply of a
     // session carries a new login token and its key.
-    std::optional<camera::wire::Bytes> sealReply(const Opened& opened, camera::wire::Message reply);
+    std::optional<protocol::wire::Bytes> sealReply(const Opened& opened, protocol::wire::Message reply);
 
     // A restart forgets every session and issues tickets under a new key. Login tokens and the
     // guessing budgets outlive it.
@@ -79,36 +79,37 @@ private:
     struct Session {
         protocol::SessionKeys keys;
         uint64_t lastSequence = 0;
-        camera::wire::Bytes lastReply;
+        protocol::wire::Bytes lastReply;
         uint32_t lastSender = 0;
         Clock::time_point lastUsed;
         Clock::time_point expires;
     };
     struct TicketContents {
-        camera::wire::Bytes sessionId;
+        protocol::wire::Bytes sessionId;
         protocol::SessionKeys keys;
         Clock::time_point issued;
         uint32_t exchangeRequestId = 0;
-        camera::wire::Bytes sid;     // the exchange's, for its budget
-        camera::wire::Bytes tokenId; // the token it was charged to; empty when none
+        protocol::wire::Bytes sid;     // the exchange's, for its budget
+        protocol::wire::Bytes tokenId; // the token it was charged to; empty when none
         bool account = false;
         std::string loginId;
         ~TicketContents() {
-            camera::auth::wipe(keys.toCamera);
-            camera::auth::wipe(keys.toClient);
+            protocol::auth::wipe(keys.toCamera);
+            protocol::auth::wipe(keys.toClient);
         }
     };
-    std::optional<TicketContents> readTicket(const camera::wire::Bytes& ticket) const;
-    std::optional<camera::wire::Bytes> issueToken(const std::string& loginId, camera::auth::Key& key) const;
-    void retire(const camera::wire::Bytes& sessionId, Clock::time_point expires);
+    std::optional<TicketContents> readTicket(const protocol::wire::Bytes& ticket) const;
+    std::optional<protocol::wire::Bytes> issueToken(const std::string& loginId,
+                                                    protocol::auth::Key& key) const;
+    void retire(const protocol::wire::Bytes& sessionId, Clock::time_point expires);
 
     LoginBudgets budgets_;
     protocol::SymmetricKey ticketKey_;
     protocol::SymmetricKey tokenKey_; // the camera's own secret for login tokens; kept over restarts
-    std::map<camera::wire::Bytes, Session> sessions_;
+    std::map<protocol::wire::Bytes, Session> sessions_;
     // Sessions dropped from the table while their tickets are still valid: such a ticket is refused
     // (the client logs in again), so that a captured request cannot re-create its session and run again.
-    std::map<camera::wire::Bytes, Clock::time_point> retired_;
+    std::map<protocol::wire::Bytes, Clock::time_point> retired_;
 };
 
 } // namespace lumen::sim

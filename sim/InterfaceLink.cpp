@@ -15,7 +15,7 @@
 
 namespace lumen::sim {
 
-namespace wire = camera::wire;
+namespace wire = protocol::wire;
 
 namespace {
 

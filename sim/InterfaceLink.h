@@ -8,7 +8,7 @@
 // sender instead, from the camera's address: a broadcast would stop at the first router.
 // Linux only; needs CAP_NET_RAW. Not thread-safe: the simulator's thread uses it.
 
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <QString>
 #include <cstdint>
@@ -32,9 +32,9 @@ public:
     // the address it was sent to when that is one of the interface's own (0 for a broadcast).
     ssize_t receive(std::vector<uint8_t>& buffer, sockaddr_in& from, uint32_t& sentTo);
     // Sends one reply to the requester's port by limited broadcast.
-    void broadcast(const camera::wire::Bytes& payload, uint16_t toPort);
+    void broadcast(const protocol::wire::Bytes& payload, uint16_t toPort);
     // Sends one reply to the requester by unicast, from the address `from` (host order).
-    void unicast(const camera::wire::Bytes& payload, const sockaddr_in& to, uint32_t from);
+    void unicast(const protocol::wire::Bytes& payload, const sockaddr_in& to, uint32_t from);
 
     const QString& interfaceName() const { return name_; }
     int interfaceIndex() const { return index_; }
@@ -50,7 +50,7 @@ private:
 
 // The frame's IPv4 and UDP headers in front of `payload` (source 0.0.0.0:fromPort, destination
 // 255.255.255.255:toPort), checksums included. Separate so that it can be checked on its own.
-camera::wire::Bytes broadcastPacket(const camera::wire::Bytes& payload, uint16_t fromPort, uint16_t toPort,
-                                    uint16_t id);
+protocol::wire::Bytes broadcastPacket(const protocol::wire::Bytes& payload, uint16_t fromPort,
+                                      uint16_t toPort, uint16_t id);
 
 } // namespace lumen::sim

@@ -9,7 +9,7 @@
 //   that doubles), and to the camera as a whole (at most exchangesPerSecond answered).
 // Not thread-safe: the simulator serialises calls.
 
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <chrono>
 #include <deque>
@@ -40,31 +40,31 @@ public:
         uint32_t source = 0;
         std::string loginId;
         bool account = false;
-        std::optional<camera::wire::Bytes> token; // the token's id, when the exchange showed a valid one
+        std::optional<protocol::wire::Bytes> token; // the token's id, when the exchange showed a valid one
     };
 
     // The seconds to wait when this exchange may not be answered now.
-    std::optional<uint32_t> refusal(const Payer& payer, const camera::wire::Bytes& sid,
+    std::optional<uint32_t> refusal(const Payer& payer, const protocol::wire::Bytes& sid,
                                     Clock::time_point now);
     // The exchange was answered: a guess, until its session proves the password. The same exchange
     // again (a retransmission, or a replay of it) is not charged twice.
-    void charge(const Payer& payer, const camera::wire::Bytes& sid, Clock::time_point now);
+    void charge(const Payer& payer, const protocol::wire::Bytes& sid, Clock::time_point now);
     // A session from this exchange proved the password: the guess is given back and the pauses start
     // afresh.
-    void refund(const Payer& payer, const camera::wire::Bytes& sid, Clock::time_point now);
+    void refund(const Payer& payer, const protocol::wire::Bytes& sid, Clock::time_point now);
 
 private:
     // Guesses in a sliding window, then pauses that double.
     struct Window {
-        std::deque<std::pair<camera::wire::Bytes, Clock::time_point>> guesses;
-        std::deque<camera::wire::Bytes> settled; // exchanges that proved the password: never charged
+        std::deque<std::pair<protocol::wire::Bytes, Clock::time_point>> guesses;
+        std::deque<protocol::wire::Bytes> settled; // exchanges that proved the password: never charged
         int pauses = 0;
         Clock::time_point pausedUntil{};
         Clock::time_point lastUsed{};
         std::optional<uint32_t> refusal(Clock::time_point now);
-        bool seen(const camera::wire::Bytes& sid) const;
-        void charge(const camera::wire::Bytes& sid, Clock::time_point now);
-        void refund(const camera::wire::Bytes& sid);
+        bool seen(const protocol::wire::Bytes& sid) const;
+        void charge(const protocol::wire::Bytes& sid, Clock::time_point now);
+        void refund(const protocol::wire::Bytes& sid);
     };
     // In a row from one address, then pauses that double.
     struct Source {
@@ -74,12 +74,12 @@ private:
         Clock::time_point lastSeen{};
     };
     Window* windowFor(const Payer& payer, Clock::time_point now);
-    bool repeated(const Payer& payer, const camera::wire::Bytes& sid, Clock::time_point now);
+    bool repeated(const Payer& payer, const protocol::wire::Bytes& sid, Clock::time_point now);
 
     Limits limits_;
     Window account_;
     std::map<std::string, Window> unknownIds_;
-    std::map<camera::wire::Bytes, Window> tokens_;
+    std::map<protocol::wire::Bytes, Window> tokens_;
     std::map<uint32_t, Source> sources_;
     Clock::time_point secondStart_{};
     int answeredThisSecond_ = 0;

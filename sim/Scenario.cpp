@@ -11,7 +11,7 @@ namespace lumen::sim {
 namespace {
 
 using nlohmann::json;
-namespace wire = camera::wire;
+namespace wire = protocol::wire;
 using Keys = std::vector<std::string>;
 
 // The keys each object may have (TESTING.md §1, plus lockout_ms, not_taken, behind_router, kdf_ops,
@@ -279,13 +279,13 @@ CameraConfig readCamera(const json& c, const std::string& where) {
     out.lockoutAfter = integer(c, "lockout_after", where, out.lockoutAfter, 0, 1000000);
     out.lockoutMs = integer(c, "lockout_ms", where, out.lockoutMs, 0, 86400000);
     out.loginsPerSecond = integer(c, "logins_per_second", where, out.loginsPerSecond, 0, 1000000);
-    const camera::auth::KdfParams least = camera::auth::minimumKdf();
+    const protocol::auth::KdfParams least = protocol::auth::minimumKdf();
     out.kdf.ops = static_cast<uint32_t>(integer(c, "kdf_ops", where, static_cast<int>(out.kdf.ops),
                                                 static_cast<int>(least.ops),
-                                                static_cast<int>(camera::auth::MaxKdfOps)));
+                                                static_cast<int>(protocol::auth::MaxKdfOps)));
     out.kdf.mem = static_cast<uint32_t>(integer(c, "kdf_mem", where, static_cast<int>(out.kdf.mem),
                                                 static_cast<int>(least.mem),
-                                                static_cast<int>(camera::auth::MaxKdfMem)));
+                                                static_cast<int>(protocol::auth::MaxKdfMem)));
     checkRepliesFit(c, out, ip, where);
     return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The simulator scenario file (a segment of cameras and other hosts) read into plain data.
 
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "protocol/Auth.h"
+#include "protocol/Wire.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,7 +14,7 @@
 namespace lumen::sim {
 
 struct CameraConfig {
-    camera::wire::Mac mac{};
+    protocol::wire::Mac mac{};
     QString ip, mask = "255.255.255.0", gateway = "192.168.0.1";
     QString model = "KRV-612", caption; // caption defaults to the model
     QString flags = "0000011101";
@@ -34,7 +34,7 @@ struct CameraConfig {
     int lockoutAfter = 5;
     int lockoutMs = 60000;    // how long logins stay refused after lockout_after failures
     int loginsPerSecond = 20; // login exchanges the camera answers a second, tokens' own aside
-    camera::auth::KdfParams kdf = camera::auth::FloorKdf; // the account's key-stretching cost
+    protocol::auth::KdfParams kdf = protocol::auth::FloorKdf; // the account's key-stretching cost
 };
 
 struct ScenarioConfig {

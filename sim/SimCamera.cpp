@@ -9,8 +9,8 @@
 
 namespace lumen::sim {
 
-namespace wire = camera::wire;
-namespace auth = camera::auth;
+namespace wire = protocol::wire;
+namespace auth = protocol::auth;
 using wire::Field;
 
 namespace {

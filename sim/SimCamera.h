@@ -4,8 +4,8 @@
 
 #include "CameraSessions.h"
 #include "Scenario.h"
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "protocol/Auth.h"
+#include "protocol/Wire.h"
 
 #include <chrono>
 #include <deque>
@@ -20,11 +20,11 @@ using Clock = std::chrono::steady_clock;
 // The replies whose size grows with a camera's texts, built from values alone: the scenario check
 // encodes these same messages, so that a camera loads only when it can answer a search and a read of
 // each of its items. `ip`, `mask` and `gateway` are the camera's settings now (a client may change them).
-camera::wire::Message discoveryReplyMessage(const CameraConfig& config, uint32_t ip, const QString& mask,
-                                            const QString& gateway, const camera::auth::LoginInfo& loginInfo,
-                                            uint32_t requestId);
-camera::wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip,
-                                       const camera::wire::Header& request, const QString& value);
+protocol::wire::Message discoveryReplyMessage(const CameraConfig& config, uint32_t ip, const QString& mask,
+                                              const QString& gateway,
+                                              const protocol::auth::LoginInfo& loginInfo, uint32_t requestId);
+protocol::wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip,
+                                         const protocol::wire::Header& request, const QString& value);
 
 class SimCamera {
 public:
@@ -32,14 +32,14 @@ public:
 
     // Whether a request with this target is for this camera (SetNetwork and MAC-only requests match
     // by MAC alone).
-    bool addressedBy(const camera::wire::Header& request) const;
+    bool addressedBy(const protocol::wire::Header& request) const;
     bool silent(Clock::time_point now) const { return !config_.present || now < rebootUntil_; }
     bool answersConfiguration() const { return config_.answers; }
     bool switchedOn() const { return config_.present; } // rebooting or not
     // Whether a request reaches the camera at all: one behind a router gets only those that name its
     // address (an address probe goes to the segment whatever address it asks about).
-    bool reachedBy(const camera::wire::Header& request) const {
-        return !config_.behindRouter || (request.ip != 0 && request.op != camera::wire::Op::AddressProbe);
+    bool reachedBy(const protocol::wire::Header& request) const {
+        return !config_.behindRouter || (request.ip != 0 && request.op != protocol::wire::Op::AddressProbe);
     }
     QString caption() const { return config_.caption; }
     bool occupies(uint32_t address, Clock::time_point now) const;
@@ -47,14 +47,14 @@ public:
     // A scenario's texts always fit (the scenario check sees to it), but a mask and gateway a client
     // wrote later may not; then the reply is an error, which a search ignores (never nothing: the caller
     // sends whatever this returns).
-    camera::wire::Bytes discoveryReply(uint32_t requestId) const;
-    camera::wire::Bytes probeReply(uint32_t requestId) const;
+    protocol::wire::Bytes discoveryReply(uint32_t requestId) const;
+    protocol::wire::Bytes probeReply(uint32_t requestId) const;
 
     // Handles a configuration request from a source address; the reply to send (none when the request
     // gets no answer) and the request as the journal names it: both steps of a login (one request id)
     // as "CheckLogin ID", nothing for the confirmation a CheckLogin's session opens with.
     struct Result {
-        std::optional<camera::wire::Bytes> reply;
+        std::optional<protocol::wire::Bytes> reply;
         std::optional<QString> journal;
         bool authenticated = false;
         bool sealed = false; // the reply belongs to a session (only its client can read it)
@@ -64,14 +64,14 @@ public:
         std::optional<uint32_t> confirmedLogin; // the request id of the login this request confirmed
         bool alreadyApplied = false; // a change whose operation id was applied before: not run again
     };
-    Result handle(const camera::wire::Message& request, uint32_t source, Clock::time_point now);
+    Result handle(const protocol::wire::Message& request, uint32_t source, Clock::time_point now);
 
     // How the journal names a request addressed to this camera, whether or not it answers.
-    std::optional<QString> journalFor(const camera::wire::Message& request) const;
+    std::optional<QString> journalFor(const protocol::wire::Message& request) const;
 
     Clock::duration replyDelay() const;
 
-    camera::wire::Mac mac() const { return config_.mac; }
+    protocol::wire::Mac mac() const { return config_.mac; }
     uint32_t ip() const { return ip_; }
     QString ipText() const;
     QString mask() const { return mask_; }
@@ -84,20 +84,20 @@ public:
 private:
     struct Account {
         QString id;
-        camera::auth::Salt salt{};
-        camera::auth::KdfParams kdf;
+        protocol::auth::Salt salt{};
+        protocol::auth::KdfParams kdf;
         // The stored key, derived from the scenario's password the first time it is needed, so that a
         // segment of hundreds of cameras starts at once whatever their cost.
-        std::optional<camera::auth::Key> key;
+        std::optional<protocol::auth::Key> key;
         std::optional<QString> password;
         // The derivation under way on a thread of its own, started by a LoginStart: while the client
         // stretches its key, the camera does the same, and other cameras go on answering.
-        std::shared_future<std::optional<camera::auth::Key>> deriving;
+        std::shared_future<std::optional<protocol::auth::Key>> deriving;
     };
     // An operation id the camera applied, and when: a change sent again under it (in this session or
     // another, before a restart or after) is answered as then, never run twice.
     struct AppliedOperation {
-        camera::wire::Bytes id;
+        protocol::wire::Bytes id;
         Clock::time_point at;
     };
     struct Pending {
@@ -107,35 +107,35 @@ private:
         std::optional<uint32_t> networkIp;
         std::optional<QString> networkMask, networkGateway;
     };
-    using Message = camera::wire::Message;
-    using ErrorCode = camera::wire::ErrorCode;
+    using Message = protocol::wire::Message;
+    using ErrorCode = protocol::wire::ErrorCode;
 
     Message replyTo(const Message& request) const;
-    std::optional<camera::wire::Bytes> encodeError(const Message& request, ErrorCode code,
-                                                   uint32_t retryAfter = 0) const;
+    std::optional<protocol::wire::Bytes> encodeError(const Message& request, ErrorCode code,
+                                                     uint32_t retryAfter = 0) const;
     Result readItem(const Message& request) const;
 
     // The login and its session (SimCameraLogin.cpp).
     Result loginStart(const Message& request, uint32_t source, Clock::time_point now);
     Result loginExchange(const Message& request, uint32_t source, Clock::time_point now);
     Result secure(const Message& request, uint32_t source, Clock::time_point now);
-    camera::auth::Salt saltFor(const std::string& loginId) const;
-    const camera::auth::Key& accountKey() const;
+    protocol::auth::Salt saltFor(const std::string& loginId) const;
+    const protocol::auth::Key& accountKey() const;
     void startDerivingKey() const;
-    bool wasApplied(const camera::wire::Bytes& operation, Clock::time_point now);
+    bool wasApplied(const protocol::wire::Bytes& operation, Clock::time_point now);
     std::optional<ErrorCode> changeAccount(const Message& request);
 
     std::optional<ErrorCode> apply(const Message& inner, bool& restart);
     std::optional<ErrorCode> setItem(const Message& request, bool& restart);
     void restart(Clock::time_point now);
-    camera::auth::LoginInfo loginInfo() const;
+    protocol::auth::LoginInfo loginInfo() const;
 
     CameraConfig config_;
     uint32_t ip_ = 0;
     QString mask_, gateway_;
     std::map<int, QString> items_;
     mutable Account account_;
-    camera::auth::Key decoySecret_; // answers for unknown login ids look like answers for known ones
+    protocol::auth::Key decoySecret_; // answers for unknown login ids look like answers for known ones
     Pending pending_;
     CameraSessions sessions_;
     std::deque<AppliedOperation> applied_;

@@ -5,9 +5,9 @@
 #include "LoginBudgets.h"
 #include "SimCamera.h"
 #include "Simulator.h"
-#include "camera/Auth.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
+#include "protocol/Auth.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -63,11 +63,11 @@ void DiscoveryBytes(benchmark::State& state) {
     config.caption = "Lobby camera, second floor";
     config.items = sim::defaultItems();
     sim::SimCamera camera(config);
-    camera::wire::Message probe;
-    camera::wire::padRequest(probe);
+    protocol::wire::Message probe;
+    protocol::wire::padRequest(probe);
     double out = 0, in = 0;
     for (auto _ : state) {
-        out = double(camera::wire::encode(probe)->size());
+        out = double(protocol::wire::encode(probe)->size());
         in = double(camera.discoveryReply(1).size());
     }
     state.counters["request_bytes"] = out;
@@ -93,18 +93,18 @@ BENCHMARK(Login)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The key stretching alone at the cost a real camera should ask for (libsodium's interactive cost),
 // paid once per camera and password.
 void KeyStretchingInteractive(benchmark::State& state) {
-    const camera::auth::Salt salt{};
+    const protocol::auth::Salt salt{};
     for (auto _ : state)
-        benchmark::DoNotOptimize(camera::auth::deriveKey("a password", salt, {2, 64u * 1024 * 1024}));
+        benchmark::DoNotOptimize(protocol::auth::deriveKey("a password", salt, {2, 64u * 1024 * 1024}));
 }
 BENCHMARK(KeyStretchingInteractive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same at the floor the program holds cameras to: an offline guess against a stolen stored key
 // costs one of these.
 void KeyStretchingFloor(benchmark::State& state) {
-    const camera::auth::Salt salt{};
+    const protocol::auth::Salt salt{};
     for (auto _ : state)
-        benchmark::DoNotOptimize(camera::auth::deriveKey("a password", salt, camera::auth::FloorKdf));
+        benchmark::DoNotOptimize(protocol::auth::deriveKey("a password", salt, protocol::auth::FloorKdf));
 }
 BENCHMARK(KeyStretchingFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -136,7 +136,7 @@ void GuessesPerHourFromRotatingSources(benchmark::State& state) {
         for (int attempt = 0; attempt < 36000; ++attempt, now += std::chrono::milliseconds(100)) {
             const sim::LoginBudgets::Payer payer{0x7F000000u + static_cast<uint32_t>(attempt % 1000), "admin",
                                                  true, std::nullopt};
-            camera::wire::Bytes sid(16, 0); // every exchange its own
+            protocol::wire::Bytes sid(16, 0); // every exchange its own
             for (int byte = 0; byte < 4; ++byte)
                 sid[byte] = static_cast<uint8_t>(attempt >> (8 * byte));
             if (budgets.refusal(payer, sid, now))

@@ -4,15 +4,15 @@
 //      the login are reached (the target logs in once, the way a client does);
 //   2: the inner body of a sealed reply, opened and read the way the client reads replies.
 #include "SimCamera.h"
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "protocol/Auth.h"
 #include "protocol/Cpace.h"
 #include "protocol/SessionCrypto.h"
+#include "protocol/Wire.h"
 
 #include <cstdlib>
 
 using namespace lumen;
-namespace wire = camera::wire;
+namespace wire = protocol::wire;
 
 namespace {
 
@@ -45,11 +45,11 @@ Session logIn() {
     start.header.mac = CameraMac;
     start.setText(wire::Field::LoginId, "admin");
     const auto started = wire::decode(*cameraUnderTest().handle(start, Source, sim::Clock::now()).reply);
-    camera::auth::Salt salt;
+    protocol::auth::Salt salt;
     std::copy_n(started->get(wire::Field::Salt)->begin(), 16, salt.begin());
-    const auto key = camera::auth::deriveKey(
+    const auto key = protocol::auth::deriveKey(
         "admin", salt, {*started->u32(wire::Field::KdfOps), *started->u32(wire::Field::KdfMem)});
-    const auto sid = camera::auth::randomBytes<16>();
+    const auto sid = protocol::auth::randomBytes<16>();
     const std::string id = "admin";
     protocol::cpace::CpaceParty party(
         protocol::cpace::Role::Initiator, *key, sid,

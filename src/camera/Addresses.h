@@ -1,7 +1,7 @@
 #pragma once
 // Text forms of MAC and IPv4 addresses as the wizard, the scenarios and the wire use them.
 
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QString>
 #include <optional>

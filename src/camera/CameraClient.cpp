@@ -26,7 +26,8 @@ FoundDevice deviceFrom(const wire::Message& reply) {
     d.caption = fromUtf8(reply.text(wire::Field::Caption));
     d.flags = fromUtf8(reply.text(wire::Field::Flags));
     d.loginParam = static_cast<int16_t>(reply.u16(wire::Field::LoginParam).value_or(0));
-    d.loginInfo = fixed<10>(reply, wire::Field::LoginInfo).value_or(auth::LoginInfo{});
+    d.loginInfo = QString::fromStdString(
+        auth::loginInfoText(fixed<10>(reply, wire::Field::LoginInfo).value_or(auth::LoginInfo{})));
     d.wireless = reply.u8(wire::Field::Wireless).value_or(0);
     return d;
 }
@@ -194,7 +195,7 @@ QString CameraClient::LoginInfo(int32_t loginParam) const {
     const FoundDevice* d = current();
     if (!d || loginParam == 0 || loginParam != d->loginParam)
         return ZeroLoginInfo;
-    return QString::fromStdString(auth::loginInfoText(d->loginInfo));
+    return d->loginInfo;
 }
 
 QString CameraClient::DeviceInterface() const {

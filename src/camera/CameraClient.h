@@ -2,16 +2,15 @@
 // CameraAccess over the network: the UDP protocol of docs/protocol.md. Every call blocks the calling
 // thread until it is done, waiting on the socket itself (no event loop runs meanwhile).
 
-#include "camera/Auth.h"
 #include "camera/CameraAccess.h"
 #include "camera/CameraItems.h"
 #include "camera/ClientSettings.h"
 #include "camera/FailureText.h"
 #include "camera/FoundDevice.h"
 #include "camera/InterfaceChoice.h"
+#include "camera/ProtocolNames.h"
 #include "camera/SessionStore.h"
 #include "camera/Transport.h"
-#include "camera/Wire.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 // camera found by the main window's search is then reached directly by the wizard's pages). Every
 // member is thread-safe.
 
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "camera/FailureText.h"
 
-#include "camera/Auth.h"
+#include "camera/ProtocolNames.h"
 
 namespace lumen::camera {
 

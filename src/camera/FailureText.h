@@ -1,7 +1,7 @@
 #pragma once
 // The texts a user reads when a camera operation fails: what happened and what to do about it.
 
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QString>
 

@@ -1,8 +1,7 @@
 #pragma once
 // One device as a search found it: what its discovery reply said, and how it was found.
 
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,7 +12,8 @@ struct FoundDevice {
     wire::Mac mac{};
     QString ip, mask, gateway, model, caption, flags;
     int16_t loginParam = 0;
-    auth::LoginInfo loginInfo{};
+    // Its login info as the wizard hands it back (UseLoginInfo): ten hex pairs, zero when it gives none.
+    QString loginInfo;
     int32_t wireless = 0;
     QString interfaceName; // the LAN interface it answered on ("" over a segment)
     // Found only by a search of address ranges, at its address (perhaps behind a router): every

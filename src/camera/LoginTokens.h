@@ -9,8 +9,7 @@
 //   tokens->persist(load, save);            // optional: tokens outlive the run (the settings file)
 //   clientFactory(settings, choice, tokens);
 
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QString>
 #include <functional>

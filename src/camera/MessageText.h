@@ -2,7 +2,7 @@
 // Reading and writing a message's fields as the client's Qt side needs them: texts as QString (UTF-8
 // on the wire) and fixed-size byte fields as arrays. Internal to the camera client.
 
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QString>
 #include <algorithm>

@@ -5,10 +5,9 @@
 // threads may share a session: each request of it holds `inUse` from taking its sequence number to
 // its answer, so the numbers reach the camera in order (the camera refuses an older one as a replay).
 
-#include "camera/Auth.h"
 #include "camera/CameraRoutes.h"
 #include "camera/LoginTokens.h"
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 #include "protocol/SessionCrypto.h"
 
 #include <QString>

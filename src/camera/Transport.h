@@ -5,7 +5,7 @@
 // Not thread-safe: one transport belongs to one client.
 
 #include "camera/ClientSettings.h"
-#include "camera/Wire.h"
+#include "camera/ProtocolNames.h"
 
 #include <QDeadlineTimer>
 #include <QString>

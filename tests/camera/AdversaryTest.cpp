@@ -17,9 +17,9 @@
 #include <thread>
 
 using namespace lumen;
-using camera::wire::Bytes;
 using nlohmann::json;
-namespace wire = camera::wire;
+using protocol::wire::Bytes;
+namespace wire = protocol::wire;
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST(Adversary, AFloodOfExchangesLeavesNoStateAndLoginsWork) {
         m.header.mac = MacBytes;
         m.setText(wire::Field::LoginId, "admin");
         m.set(wire::Field::Sid, Bytes(16, static_cast<uint8_t>(i)));
-        const auto share = camera::auth::randomBytes<32>();
+        const auto share = protocol::auth::randomBytes<32>();
         m.set(wire::Field::Share, Bytes(share.begin(), share.end()));
         wire::padRequest(m);
         flooder.send(*wire::encode(m));
@@ -372,7 +372,7 @@ TEST(Adversary, GuessesFromManySourcesStopAtTheAccountBudget) {
     // can stop them.
     simtest::SimSegment seg(oneCamera(R"(, "logins_per_second": 1000)"));
     int answered = 0, refused = 0;
-    std::optional<camera::auth::Key> wrongKey;
+    std::optional<protocol::auth::Key> wrongKey;
     for (int host = 2; host < 32; ++host) {
         const std::string source = "127.0.0." + std::to_string(host);
         simtest::RawUdp stranger(seg.sim.port(), source.c_str());
@@ -392,7 +392,7 @@ TEST(Adversary, AnAdministratorWithATokenLogsInWhileAStrangerAtItsAddressSpendsT
     ASSERT_EQ(admin->CheckLogin("admin", "s3cret"), -1) << "the first login brings a token";
     // The stranger sends from the administrator's own address until it is throttled, then from others
     // until the account's budget is spent too.
-    std::optional<camera::auth::Key> wrongKey;
+    std::optional<protocol::auth::Key> wrongKey;
     for (int guess = 0; guess < sim::AccountGuesses + 6; ++guess) {
         const std::string source = "127.0.0." + std::to_string(guess < 3 ? 1 : guess);
         simtest::RawUdp stranger(seg.sim.port(), source.c_str());

@@ -2,7 +2,7 @@
 // A hostile segment for tests: a loopback UDP endpoint that answers a search with an endless stream of
 // discovery replies, each from a new MAC, until it is destroyed.
 
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -47,21 +47,21 @@ private:
                 const ssize_t got =
                     ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &size);
                 const auto m =
-                    got > 0 ? camera::wire::decode({buffer, static_cast<std::size_t>(got)}) : std::nullopt;
-                if (m && m->header.op == camera::wire::Op::Discover)
+                    got > 0 ? protocol::wire::decode({buffer, static_cast<std::size_t>(got)}) : std::nullopt;
+                if (m && m->header.op == protocol::wire::Op::Discover)
                     requestId = m->header.requestId;
             }
             if (!requestId)
                 continue;
-            camera::wire::Message reply;
-            reply.header.op = camera::wire::Op::Discover;
-            reply.header.flags = camera::wire::FlagReply;
+            protocol::wire::Message reply;
+            reply.header.op = protocol::wire::Op::Discover;
+            reply.header.flags = protocol::wire::FlagReply;
             reply.header.requestId = requestId;
             ++next;
             reply.header.mac = {0x02,         0, uint8_t(next >> 24), uint8_t(next >> 16), uint8_t(next >> 8),
                                 uint8_t(next)};
-            reply.setText(camera::wire::Field::Ip, "10.9.9.9");
-            const auto datagram = *camera::wire::encode(reply);
+            reply.setText(protocol::wire::Field::Ip, "10.9.9.9");
+            const auto datagram = *protocol::wire::encode(reply);
             ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&client),
                      sizeof client);
         }

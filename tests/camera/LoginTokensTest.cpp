@@ -17,8 +17,8 @@ TEST(LoginTokens, WhatOneRunKeepsTheNextFindsByCameraAndLoginId) {
             });
         return tokens;
     };
-    const camera::wire::Mac cam = {0x00, 0x05, 0x5D, 0x01, 0x02, 0x03};
-    camera::auth::Key key{};
+    const protocol::wire::Mac cam = {0x00, 0x05, 0x5D, 0x01, 0x02, 0x03};
+    protocol::auth::Key key{};
     key[0] = 7;
     persisted()->keep(cam, "admin", camera::LoginToken({1, 2, 3}, key));
     EXPECT_EQ(file.firstKey(), "loginTokens/00055D010203-61646D696E");
@@ -26,7 +26,7 @@ TEST(LoginTokens, WhatOneRunKeepsTheNextFindsByCameraAndLoginId) {
     const auto nextRun = persisted();
     const auto found = nextRun->find(cam, "admin");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->token, (camera::wire::Bytes{1, 2, 3}));
+    EXPECT_EQ(found->token, (protocol::wire::Bytes{1, 2, 3}));
     EXPECT_EQ(found->key, key);
     EXPECT_FALSE(nextRun->find(cam, "other"));
     EXPECT_FALSE(nextRun->find({0x00, 0x05, 0x5D, 0x01, 0x02, 0x04}, "admin"));

@@ -268,7 +268,7 @@ namespace {
 // that port, read on a socket bound to it on every address.
 class ExchangeSender {
 public:
-    ExchangeSender(const QString& interfaceName, uint16_t port, const camera::wire::Mac& camera)
+    ExchangeSender(const QString& interfaceName, uint16_t port, const protocol::wire::Mac& camera)
         : interface_(interfaceName.toStdString()), port_(port), camera_(camera) {
         receiver_ = openSocket(INADDR_ANY);
     }
@@ -282,22 +282,23 @@ public:
         int& fd = senders_[source];
         if (fd == 0)
             fd = openSocket(source);
-        const auto sid = camera::auth::randomBytes<16>();
-        const camera::auth::Key wrong = camera::auth::randomBytes<32>();
+        const auto sid = protocol::auth::randomBytes<16>();
+        const protocol::auth::Key wrong = protocol::auth::randomBytes<32>();
         const std::string id = "admin";
         protocol::cpace::CpaceParty party(
             protocol::cpace::Role::Initiator, wrong, sid,
             protocol::cpace::channelIdentifier(
                 std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()), camera_));
-        camera::wire::Message m;
-        m.header.op = camera::wire::Op::LoginExchange;
+        protocol::wire::Message m;
+        m.header.op = protocol::wire::Op::LoginExchange;
         m.header.requestId = requestId;
         m.header.mac = camera_;
-        m.setText(camera::wire::Field::LoginId, id);
-        m.set(camera::wire::Field::Sid, camera::wire::Bytes(sid.begin(), sid.end()));
-        m.set(camera::wire::Field::Share, camera::wire::Bytes(party.share().begin(), party.share().end()));
-        camera::wire::padRequest(m);
-        const auto datagram = *camera::wire::encode(m);
+        m.setText(protocol::wire::Field::LoginId, id);
+        m.set(protocol::wire::Field::Sid, protocol::wire::Bytes(sid.begin(), sid.end()));
+        m.set(protocol::wire::Field::Share,
+              protocol::wire::Bytes(party.share().begin(), party.share().end()));
+        protocol::wire::padRequest(m);
+        const auto datagram = *protocol::wire::encode(m);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(camera::items::ConfigPort);
@@ -327,7 +328,7 @@ private:
         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
         return fd;
     }
-    std::optional<camera::wire::Message> answerTo(uint32_t requestId, int ms) {
+    std::optional<protocol::wire::Message> answerTo(uint32_t requestId, int ms) {
         QElapsedTimer clock;
         clock.start();
         std::vector<uint8_t> buffer(2048);
@@ -336,8 +337,9 @@ private:
             if (::poll(&p, 1, static_cast<int>(ms - clock.elapsed())) <= 0)
                 continue;
             const ssize_t n = ::recv(receiver_, buffer.data(), buffer.size(), 0);
-            const auto m = n > 0 ? camera::wire::decode(std::span(buffer.data(), static_cast<std::size_t>(n)))
-                                 : std::nullopt;
+            const auto m = n > 0
+                               ? protocol::wire::decode(std::span(buffer.data(), static_cast<std::size_t>(n)))
+                               : std::nullopt;
             if (m && m->header.isReply() && m->header.requestId == requestId)
                 return m;
         }
@@ -346,7 +348,7 @@ private:
 
     std::string interface_;
     uint16_t port_;
-    camera::wire::Mac camera_;
+    protocol::wire::Mac camera_;
     int receiver_ = -1;
     std::map<uint32_t, int> senders_;
 };

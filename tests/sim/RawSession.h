@@ -4,10 +4,10 @@
 // opened with the session's keys, so a test can repeat, replay, alter or drop any one of them.
 
 #include "RawUdp.h"
-#include "camera/Auth.h"
-#include "camera/Wire.h"
+#include "protocol/Auth.h"
 #include "protocol/Cpace.h"
 #include "protocol/SessionCrypto.h"
+#include "protocol/Wire.h"
 
 #include <algorithm>
 #include <string>
@@ -18,10 +18,10 @@ class RawSession {
 public:
     // Logs in as `id` with `password` to the camera with this MAC; ok() tells whether it worked.
     // With `knownKey` the Argon2id key is not derived again (a test that logs in a hundred times).
-    RawSession(RawUdp& udp, const camera::wire::Mac& camera, const std::string& id,
-               const std::string& password, std::optional<camera::auth::Key> knownKey = std::nullopt)
+    RawSession(RawUdp& udp, const protocol::wire::Mac& camera, const std::string& id,
+               const std::string& password, std::optional<protocol::auth::Key> knownKey = std::nullopt)
         : udp_(udp), camera_(camera) {
-        namespace wire = camera::wire;
+        namespace wire = protocol::wire;
         wire::Message start = request(wire::Op::LoginStart, 1);
         start.setText(wire::Field::LoginId, id);
         wire::padRequest(start);
@@ -32,14 +32,14 @@ public:
                                       static_cast<uint16_t>(wire::ErrorCode::LockedOut);
             return;
         }
-        camera::auth::Salt salt;
+        protocol::auth::Salt salt;
         std::copy_n(started->get(wire::Field::Salt)->begin(), 16, salt.begin());
         const auto key = knownKey ? knownKey
-                                  : camera::auth::deriveKey(password, salt,
-                                                            {*started->u32(wire::Field::KdfOps),
-                                                             *started->u32(wire::Field::KdfMem)});
+                                  : protocol::auth::deriveKey(password, salt,
+                                                              {*started->u32(wire::Field::KdfOps),
+                                                               *started->u32(wire::Field::KdfMem)});
         key_ = key;
-        const auto sid = camera::auth::randomBytes<16>();
+        const auto sid = protocol::auth::randomBytes<16>();
         protocol::cpace::CpaceParty party(
             protocol::cpace::Role::Initiator, *key, sid,
             protocol::cpace::channelIdentifier(
@@ -72,14 +72,14 @@ public:
     bool ok() const { return ok_; }
     // Whether the camera answered the exchange at all (a guess it counted), and the key used.
     bool exchanged() const { return exchanged_; }
-    const std::optional<camera::auth::Key>& key() const { return key_; }
+    const std::optional<protocol::auth::Key>& key() const { return key_; }
     // The camera refused to take a login from this source for now.
     bool refused() const { return refused_; }
 
     // A sealed request of the session: `inner` carries the operation's fields.
-    camera::wire::Bytes seal(camera::wire::Op op, camera::wire::Message inner, uint64_t sequence,
-                             uint32_t requestId, uint32_t targetIp = 0) const {
-        namespace wire = camera::wire;
+    protocol::wire::Bytes seal(protocol::wire::Op op, protocol::wire::Message inner, uint64_t sequence,
+                               uint32_t requestId, uint32_t targetIp = 0) const {
+        namespace wire = protocol::wire;
         inner.setU64(wire::Field::Seq, sequence);
         inner.setU8(wire::Field::InnerOp, static_cast<uint8_t>(op));
         wire::Message outer = request(wire::Op::Secure, requestId);
@@ -93,8 +93,8 @@ public:
     }
 
     // The inner fields of a sealed reply; nothing when it does not open under the session's key.
-    std::optional<camera::wire::Message> open(const camera::wire::Bytes& datagram) const {
-        namespace wire = camera::wire;
+    std::optional<protocol::wire::Message> open(const protocol::wire::Bytes& datagram) const {
+        namespace wire = protocol::wire;
         const auto outer = wire::decode(datagram);
         const wire::Bytes* sealed = outer ? outer->get(wire::Field::Sealed) : nullptr;
         const auto plain =
@@ -110,26 +110,26 @@ public:
     }
 
 private:
-    camera::wire::Message request(camera::wire::Op op, uint32_t requestId) const {
-        camera::wire::Message m;
+    protocol::wire::Message request(protocol::wire::Op op, uint32_t requestId) const {
+        protocol::wire::Message m;
         m.header.op = op;
         m.header.requestId = requestId;
         m.header.mac = camera_;
         return m;
     }
-    std::optional<camera::wire::Message> answer() {
+    std::optional<protocol::wire::Message> answer() {
         const auto datagram = udp_.receive(1000);
-        return datagram ? camera::wire::decode(*datagram) : std::nullopt;
+        return datagram ? protocol::wire::decode(*datagram) : std::nullopt;
     }
 
     RawUdp& udp_;
-    camera::wire::Mac camera_;
+    protocol::wire::Mac camera_;
     protocol::SessionKeys keys_{};
-    camera::wire::Bytes ticket_;
+    protocol::wire::Bytes ticket_;
     bool ok_ = false;
     bool refused_ = false;
     bool exchanged_ = false;
-    std::optional<camera::auth::Key> key_;
+    std::optional<protocol::auth::Key> key_;
 };
 
 } // namespace lumen::simtest

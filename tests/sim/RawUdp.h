@@ -1,7 +1,7 @@
 #pragma once
 // A bare loopback UDP socket for talking to the simulator datagram by datagram.
 
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,15 +26,15 @@ public:
         to_.sin_port = htons(simPort);
     }
     ~RawUdp() { ::close(fd_); }
-    void send(const camera::wire::Bytes& d) {
+    void send(const protocol::wire::Bytes& d) {
         ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
     }
     // The next datagram within `ms`, if any.
-    std::optional<camera::wire::Bytes> receive(int ms = 200) {
+    std::optional<protocol::wire::Bytes> receive(int ms = 200) {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, ms) <= 0)
             return std::nullopt;
-        camera::wire::Bytes buffer(2048);
+        protocol::wire::Bytes buffer(2048);
         const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
         if (n < 0)
             return std::nullopt;

@@ -4,7 +4,7 @@
 #include "RawSession.h"
 #include "RawUdp.h"
 #include "camera/Addresses.h"
-#include "camera/Auth.h"
+#include "protocol/Auth.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace lumen::camera::wire {
+namespace lumen::protocol::wire {
 
 using Bytes = std::vector<uint8_t>;
 using Mac = std::array<uint8_t, 6>;
@@ -156,4 +156,4 @@ std::optional<Bytes> encodePaddedFields(std::map<uint16_t, Bytes> fields);
 std::optional<uint8_t> foreignVersion(std::span<const uint8_t> datagram);
 std::optional<Bytes> unsupportedVersionReply(std::span<const uint8_t> datagram);
 
-} // namespace lumen::camera::wire
+} // namespace lumen::protocol::wire

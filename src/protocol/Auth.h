@@ -3,7 +3,7 @@
 // random salt and K = Argon2id(password, salt); K is what both sides put into the CPace exchange
 // (protocol/Cpace.h), so the password itself never travels and neither does anything derived from it.
 
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <array>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-namespace lumen::camera::auth {
+namespace lumen::protocol::auth {
 
 using Key = std::array<uint8_t, 32>;
 using Salt = std::array<uint8_t, 16>;
@@ -67,9 +67,9 @@ template <typename T> void wipe(T& buffer) {
 Key tokenProof(const Key& tokenKey, std::span<const uint8_t> sid, std::span<const uint8_t> share,
                const std::string& loginId);
 
-} // namespace lumen::camera::auth
+} // namespace lumen::protocol::auth
 
-namespace lumen::camera::auth {
+namespace lumen::protocol::auth {
 
 // A camera's login info: its login scheme (DeviceLoginParam) as two bytes, then the first eight
 // bytes of its account salt. It changes whenever the account changes, so a client holding an older
@@ -80,4 +80,4 @@ std::string loginInfoText(const LoginInfo& info); // "01.00.3F.…", ten upper-c
 std::optional<LoginInfo> parseLoginInfo(const std::string& text);
 bool isZeroLoginInfo(const LoginInfo& info);
 
-} // namespace lumen::camera::auth
+} // namespace lumen::protocol::auth

@@ -1,10 +1,10 @@
 // The datagram codec: well-formed messages survive a round trip; every malformed datagram is rejected.
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace lumen::camera::wire;
+using namespace lumen::protocol::wire;
 
 namespace {
 

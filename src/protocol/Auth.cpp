@@ -1,11 +1,11 @@
-#include "camera/Auth.h"
+#include "protocol/Auth.h"
 
 #include <algorithm>
 #include <sodium.h>
 #include <stdexcept>
 #include <string_view>
 
-namespace lumen::camera::auth {
+namespace lumen::protocol::auth {
 
 KdfParams minimumKdf() {
     return {static_cast<uint32_t>(crypto_pwhash_argon2id_OPSLIMIT_MIN),
@@ -75,9 +75,9 @@ Key tokenProof(const Key& tokenKey, std::span<const uint8_t> sid, std::span<cons
     return proof;
 }
 
-} // namespace lumen::camera::auth
+} // namespace lumen::protocol::auth
 
-namespace lumen::camera::auth {
+namespace lumen::protocol::auth {
 
 LoginInfo makeLoginInfo(uint16_t loginParam, const Salt& salt) {
     LoginInfo info{};
@@ -128,4 +128,4 @@ bool isZeroLoginInfo(const LoginInfo& info) {
     return std::all_of(info.begin(), info.end(), [](uint8_t b) { return b == 0; });
 }
 
-} // namespace lumen::camera::auth
+} // namespace lumen::protocol::auth

@@ -1,8 +1,8 @@
-#include "camera/Wire.h"
+#include "protocol/Wire.h"
 
 #include <algorithm>
 
-namespace lumen::camera::wire {
+namespace lumen::protocol::wire {
 
 namespace {
 
@@ -244,4 +244,4 @@ std::optional<Bytes> unsupportedVersionReply(std::span<const uint8_t> d) {
     return out;
 }
 
-} // namespace lumen::camera::wire
+} // namespace lumen::protocol::wire

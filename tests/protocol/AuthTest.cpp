@@ -1,9 +1,9 @@
 // Login info texts keep their form.
-#include "camera/Auth.h"
+#include "protocol/Auth.h"
 
 #include <gtest/gtest.h>
 
-using namespace lumen::camera;
+using namespace lumen::protocol;
 
 TEST(Auth, LoginInfoText) {
     auth::Salt salt{};
