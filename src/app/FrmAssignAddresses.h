@@ -20,7 +20,7 @@
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
 #include "tasks/BatchAssign.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
 
 #include <QProgressBar>
 #include <memory>
@@ -70,7 +70,7 @@ private:
     void CmdSave_Click();
     void CmdClose_Click();
     void reject(forms::TextBox& field, const QString& message);
-    void addRow(int index, const tasks::ListedCamera& camera);
+    void addRow(int index, const camera::FoundDevice& camera);
     void setRunning(bool running);
     // The worker's reports, on the user-interface thread.
     void planned(const std::vector<QString>& addresses);
@@ -82,7 +82,7 @@ private:
 
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
-    std::vector<tasks::ListedCamera> cameras_;
+    std::vector<camera::FoundDevice> cameras_;
     QWidget* rows_ = nullptr;
     std::vector<int> runRows_; // the rows of the cameras in the run, in list order
     std::vector<tasks::CameraResult> results_;

@@ -7,8 +7,8 @@
 #include "tasks/AddressPlan.h"
 #include "tasks/AddressProbe.h"
 #include "tasks/BatchAssign.h"
+#include "tasks/CameraList.h"
 #include "tasks/Csv.h"
-#include "tasks/ListedCameras.h"
 
 #include <algorithm>
 #include <ostream>
@@ -24,16 +24,11 @@ void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
 }
 
-QString colonMacOf(const QString& decimalMac) {
-    const auto mac = camera::parseMac(decimalMac);
-    return mac ? camera::colonMac(*mac) : decimalMac;
-}
-
-std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCamera>& listed,
+std::vector<camera::FoundDevice> takenCameras(const std::vector<camera::FoundDevice>& listed,
                                               bool onlyUnassigned) {
-    std::vector<tasks::ListedCamera> taken;
-    for (const tasks::ListedCamera& c : listed)
-        if (!onlyUnassigned || !c.assigned())
+    std::vector<camera::FoundDevice> taken;
+    for (const camera::FoundDevice& c : listed)
+        if (!onlyUnassigned || !tasks::isAssigned(c))
             taken.push_back(c);
     return taken;
 }
@@ -42,7 +37,7 @@ std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCam
 
 int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments& a, std::ostream& out,
               std::ostream& err, bool progress) {
-    std::vector<tasks::ListedCamera> listed;
+    std::vector<camera::FoundDevice> listed;
     ProgressLine line(err);
     try {
         const std::unique_ptr<camera::CameraAccess> discovery = cameras();
@@ -67,7 +62,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
         printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
         return AssignFailedExitCode;
     }
-    const std::vector<tasks::ListedCamera> taken = takenCameras(listed, a.onlyUnassigned);
+    const std::vector<camera::FoundDevice> taken = takenCameras(listed, a.onlyUnassigned);
     if (taken.empty()) {
         const QString where =
             a.ranges.empty() ? tr("the search") : tr("the search or at the addresses of the ranges");
@@ -83,7 +78,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
 
     // Every address is chosen before any camera is touched.
     tasks::PlanRequest request{*camera::parseIPv4(a.from), *camera::parseIPv4(a.mask), taken.size(), {}};
-    for (const tasks::ListedCamera& c : listed)
+    for (const camera::FoundDevice& c : listed)
         if (const auto held = camera::parseIPv4(c.ip))
             request.held.insert(*held);
     if (const auto gateway = camera::parseIPv4(a.gateway); gateway && *gateway != 0)
@@ -116,8 +111,8 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     std::vector<tasks::BatchCamera> batch;
     std::vector<QString> addresses;
     for (std::size_t i = 0; i < taken.size(); ++i) {
-        batch.push_back(
-            {taken[i].mac, taken[i].ip, taken[i].model, taken[i].loginInfo, taken[i].foundByRange});
+        batch.push_back({camera::decimalMac(taken[i].mac), taken[i].ip, taken[i].model, taken[i].loginInfo,
+                         taken[i].foundByRange});
         addresses.push_back(camera::dottedIPv4(plan.addresses[i]));
     }
     tasks::BatchSettings settings;
@@ -132,7 +127,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     tasks::BatchReport report;
     report.finished = [&](std::size_t, const tasks::CameraResult& r) {
         out << QStringLiteral("%1  %2 -> %3  %4")
-                   .arg(colonMacOf(r.mac), r.oldIp, r.newIp, r.result)
+                   .arg(camera::colonMac(r.mac), r.oldIp, r.newIp, r.result)
                    .toStdString()
             << std::endl;
     };

@@ -10,7 +10,7 @@
 #include "tasks/AddressPlan.h"
 #include "tasks/AddressProbe.h"
 #include "tasks/BatchAssign.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -273,9 +273,9 @@ TEST_F(LanRangeSearch, ABatchGivesACameraBehindTheRouterANewAddress) {
     discovery->Search();
     discovery->SearchRanges(ranges({"10.20.1.30/32"}), {});
     std::vector<tasks::BatchCamera> batch;
-    for (const tasks::ListedCamera& c : tasks::listedCameras(*discovery))
+    for (const camera::FoundDevice& c : tasks::listedCameras(*discovery))
         if (c.foundByRange)
-            batch.push_back({c.mac, c.ip, c.model, c.loginInfo, true});
+            batch.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, true});
     ASSERT_EQ(batch.size(), 1u);
     ASSERT_EQ(batch[0].ip, "10.20.1.30");
 
