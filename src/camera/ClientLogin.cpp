@@ -6,6 +6,7 @@
 #include "camera/CameraClient.h"
 #include "camera/MessageText.h"
 #include "protocol/Cpace.h"
+#include "protocol/Envelope.h"
 
 namespace lumen::camera {
 
@@ -163,56 +164,32 @@ CameraClient::Sealed CameraClient::sendSealed(const std::shared_ptr<ClientSessio
     Sealed result;
     const std::lock_guard inUse(session->inUse);
     const uint64_t sequence = session->nextSequence++;
-    wire::Message inner;
-    inner.fields = fields.fields;
-    inner.setU64(wire::Field::Seq, sequence);
-    inner.setU8(wire::Field::InnerOp, static_cast<uint8_t>(op));
+    wire::Message request = newRequest(op);
+    request.fields = fields.fields;
     if (operation)
-        inner.set(wire::Field::OperationId, *operation);
-    wire::Message outer = newRequest(wire::Op::Secure);
-    outer.header.mac = session->camera;
+        request.set(wire::Field::OperationId, *operation);
+    request.header.mac = session->camera;
     if (byMacOnly)
-        outer.header.ip = 0;
-    wire::Bytes associated = wire::associatedHeader(outer.header);
-    associated.insert(associated.end(), session->ticket.begin(), session->ticket.end());
-    auto plain = wire::encodePaddedFields(inner.fields);
-    if (!plain) {
-        result.problem = Problem{Failure::TooLong};
-        return result;
-    }
-    outer.set(wire::Field::Ticket, session->ticket);
-    outer.set(wire::Field::Sealed, protocol::seal(session->keys.toCamera, *plain, associated));
-    auth::wipe(*plain);
-    const auto datagram = wire::encode(outer);
-    if (!datagram) {
+        request.header.ip = 0;
+    const auto sealed = protocol::envelope::sealRequest(session->keys, session->ticket, sequence, request);
+    if (!sealed) {
         result.problem = Problem{Failure::TooLong};
         return result;
     }
     bool sessionUnknown = false;
     std::optional<wire::Message> opened;
-    const Outcome outcome = exchange(*datagram, outer.header, [&](const wire::Message& m, auto) {
+    const Outcome outcome = exchange(sealed->datagram, sealed->header, [&](const wire::Message& m, auto) {
         if (m.header.isError()) {
             // Unsealed, so possibly forged: it can only make the client log in again.
             sessionUnknown = sessionUnknown || m.u16(wire::Field::ErrorCode) ==
                                                    static_cast<uint16_t>(wire::ErrorCode::SessionUnknown);
             return sessionUnknown;
         }
-        const wire::Bytes* sealedReply = m.get(wire::Field::Sealed);
-        auto text = sealedReply ? protocol::open(session->keys.toClient, *sealedReply,
-                                                 wire::associatedHeader(m.header))
-                                : std::nullopt;
-        const auto replyFields = text ? wire::decodeFields(*text) : std::nullopt;
-        if (text)
-            auth::wipe(*text);
-        if (!replyFields)
-            return false;
-        wire::Message reply;
-        reply.header = m.header;
-        reply.fields = *replyFields;
-        if (reply.u64(wire::Field::Seq) != sequence)
-            return false;
-        opened = reply;
-        return true;
+        if (auto inner = protocol::envelope::openReply(session->keys, m, sequence)) {
+            opened = std::move(inner);
+            return true;
+        }
+        return false;
     });
     if (!outcome.answered()) {
         result.problem = Problem{Failure::NoAnswer};
