@@ -1,7 +1,8 @@
 // CameraSession's login (docs/protocol.md, "Login and session", steps 1-2): LoginStart, the key
 // stretching at a cost the client accepts, and the CPace exchange whose confirmation must verify.
-#include "camera/Addresses.h"
 #include "camera/CameraSession.h"
+
+#include "camera/Addresses.h"
 #include "camera/MessageText.h"
 #include "protocol/Cpace.h"
 
