@@ -3,7 +3,7 @@
 // the order written): the workstation's own segment with two cameras, and a router on it with four
 // camera subnets behind (one crowded), to which the workstation has routes and no broadcast reaches.
 
-#include "LanBed.h"
+#include "JournaledOps.h"
 #include "camera/Addresses.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
@@ -11,6 +11,8 @@
 #include "tasks/AddressProbe.h"
 #include "tasks/BatchAssign.h"
 #include "tasks/CameraList.h"
+#include "testbed/EnterNamespace.h"
+#include "testbed/LanBed.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,10 +25,10 @@
 #include <memory>
 
 using namespace lumen;
-using lantest::EnterNamespace;
 using lantest::journaledOps;
-using lantest::LanBed;
 using nlohmann::json;
+using testbed::EnterNamespace;
+using testbed::LanBed;
 
 namespace {
 
