@@ -1,6 +1,6 @@
 #pragma once
-// The requests of camsim's control socket: one JSON object in, one JSON object out, as README.md
-// ("Camera simulator") describes them. A request that cannot be answered gets {"error": "..."}; this
+// The requests of camsim's control socket: one JSON object in, one JSON object out, as
+// docs/simulator.md describes them. A request that cannot be answered gets {"error": "..."}; this
 // never throws. Thread-safe, as the Simulator is.
 
 #include "Simulator.h"

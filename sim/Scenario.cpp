@@ -14,8 +14,8 @@ using nlohmann::json;
 namespace wire = protocol::wire;
 using Keys = std::vector<std::string>;
 
-// The keys each object may have (TESTING.md §1, plus lockout_ms, not_taken, behind_router, kdf_ops,
-// kdf_mem and logins_per_second: the README). A misspelt key
+// The keys each object may have (docs/testing.md, "Simulator scenario", with lockout_ms, not_taken,
+// behind_router, kdf_ops, kdf_mem and logins_per_second described in docs/simulator.md). A misspelt key
 // is an error rather than a default silently in force.
 const Keys ScenarioKeys = {"cameras", "hosts"};
 const Keys CameraKeys = {"mac",

@@ -1,7 +1,7 @@
 #pragma once
 // How `lumenstride list` prints the devices a search found: an aligned table for people, or one JSON
 // array of objects for scripts, with exactly the keys mac, ip, mask, gateway, model, assigned and
-// interface (documented in README.md; scripts depend on them).
+// interface (documented in docs/usage.md; scripts depend on them).
 
 #include "camera/FoundDevice.h"
 

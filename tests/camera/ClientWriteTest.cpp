@@ -51,7 +51,8 @@ TEST(ClientLogin, CheckLoginAcceptsOnlyTheAccount) {
 }
 
 TEST(ClientLogin, RepeatedWrongPasswordsLockTheCameraForAWhile) {
-    simtest::SimSegment seg(oneCamera(R"(, "lockout_ms": 300)"));
+    // Long enough that a busy machine's key stretching for the fourth login still falls inside it.
+    simtest::SimSegment seg(oneCamera(R"(, "lockout_ms": 1900)"));
     auto cam = seg.clientFor(Mac, "192.168.0.20");
     using Refusal = camera::CameraAccess::LoginRefusal;
     for (int i = 0; i < 3; ++i) {
@@ -60,11 +61,11 @@ TEST(ClientLogin, RepeatedWrongPasswordsLockTheCameraForAWhile) {
     }
     EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), 0) << "locked: even the right password is refused";
     EXPECT_EQ(cam->LastLoginRefusal(), Refusal::LockedOut);
-    EXPECT_EQ(cam->LoginLockSeconds(), 1) << "300 ms left, rounded up";
+    EXPECT_EQ(cam->LoginLockSeconds(), 2) << "less than 1900 ms left, rounded up";
     cam->LoginID("admin");
     cam->LoginPassword("s3cret");
     EXPECT_TRUE(failureOf([&] { cam->SetItem(52, "x", 1); }).contains("repeated wrong passwords"));
-    QThread::msleep(350);
+    QThread::msleep(1950);
     EXPECT_EQ(cam->CheckLogin("admin", "s3cret"), -1) << "the lockout ends";
     EXPECT_EQ(cam->LastLoginRefusal(), Refusal::None);
 
