@@ -135,6 +135,8 @@ void searchManyCameras(const QString& camsimPath, int runs) {
         print("(a) main window loads, searching 250 cameras", run,
               heartbeatDuring([&] { bench.program->start(); }, listed));
         bench.noMessages();
+        // A fresh count, so that a click that started nothing cannot pass for a finished search.
+        bench.program->state.CamCount = 0;
         print("(a) Search button, 250 cameras", run,
               heartbeatDuring([&] { bench.main().CmdReSearch->click(); }, listed));
         bench.noMessages();
