@@ -1,6 +1,7 @@
 #include "CameraSessions.h"
 
 #include "protocol/Cpace.h"
+#include "protocol/Envelope.h"
 
 #include <algorithm>
 #include <sodium.h>
@@ -138,26 +139,11 @@ std::optional<CameraSessions::TicketContents> CameraSessions::readTicket(const w
 
 std::optional<wire::Message> CameraSessions::peek(const wire::Message& request) const {
     const wire::Bytes* ticket = request.get(Field::Ticket);
-    const wire::Bytes* sealed = request.get(Field::Sealed);
-    const auto contents = ticket && sealed ? readTicket(*ticket) : std::nullopt;
-    if (!contents)
+    const auto contents = ticket ? readTicket(*ticket) : std::nullopt;
+    auto opened = contents ? protocol::envelope::openRequest(contents->keys, request) : std::nullopt;
+    if (!opened)
         return std::nullopt;
-    wire::Bytes associated = wire::associatedHeader(request.header);
-    associated.insert(associated.end(), ticket->begin(), ticket->end());
-    auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
-    const auto fields = plain ? wire::decodeFields(*plain) : std::nullopt;
-    if (plain)
-        protocol::auth::wipe(*plain);
-    if (!fields)
-        return std::nullopt;
-    wire::Message inner;
-    inner.header = request.header;
-    inner.fields = *fields;
-    const auto op = inner.u8(Field::InnerOp);
-    if (!op || !wire::isKnownOp(*op))
-        return std::nullopt;
-    inner.header.op = static_cast<wire::Op>(*op);
-    return inner;
+    return std::move(opened->inner);
 }
 
 CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32_t source,
@@ -170,33 +156,16 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
     const auto contents = readTicket(*ticket);
     if (!contents || now - contents->issued > TicketLifetime)
         return out;
-    wire::Bytes associated = wire::associatedHeader(request.header);
-    associated.insert(associated.end(), ticket->begin(), ticket->end());
-    auto plain = protocol::open(contents->keys.toCamera, *sealed, associated);
-    if (!plain) {
+    auto inside = protocol::envelope::openRequest(contents->keys, request);
+    if (!inside) {
         out.kind = Opened::Kind::Malformed; // not sealed with this session's key: not from its client
         return out;
     }
-    const auto fields = wire::decodeFields(*plain);
-    protocol::auth::wipe(*plain);
-    const auto inner = [&] {
-        wire::Message m;
-        m.header = request.header;
-        if (fields)
-            m.fields = *fields;
-        return m;
-    }();
-    const auto sequence = inner.u64(Field::Seq);
-    const auto op = inner.u8(Field::InnerOp);
-    if (!fields || !sequence || !op || !wire::isKnownOp(*op)) {
-        out.kind = Opened::Kind::Malformed;
-        return out;
-    }
-    out.inner = inner;
-    out.inner.header.op = static_cast<wire::Op>(*op);
+    const uint64_t sequence = inside->sequence;
+    out.inner = std::move(inside->inner);
     out.loginId = contents->loginId;
     out.sessionId = contents->sessionId;
-    out.sequence = *sequence;
+    out.sequence = sequence;
     if (retired_.count(contents->sessionId))
         return out; // Unknown: the client logs in again
     auto [at, created] = sessions_.try_emplace(contents->sessionId);
@@ -212,17 +181,17 @@ CameraSessions::Opened CameraSessions::open(const wire::Message& request, uint32
         if (!contents->tokenId.empty())
             payer.token = contents->tokenId;
         budgets_.refund(payer, contents->sid, now);
-    } else if (*sequence < session.lastSequence ||
-               (*sequence == session.lastSequence && session.lastReply.empty())) {
+    } else if (sequence < session.lastSequence ||
+               (sequence == session.lastSequence && session.lastReply.empty())) {
         out.kind = Opened::Kind::Replayed;
         return out;
-    } else if (*sequence == session.lastSequence) {
+    } else if (sequence == session.lastSequence) {
         out.kind = Opened::Kind::Repeated;
         out.cached = session.lastReply;
         out.fromElsewhere = source != session.lastSender;
         return out;
     }
-    session.lastSequence = *sequence;
+    session.lastSequence = sequence;
     session.lastReply.clear();
     session.lastSender = source;
     session.lastUsed = now;
@@ -254,20 +223,8 @@ std::optional<wire::Bytes> CameraSessions::sealReply(const Opened& opened, wire:
     auto session = sessions_.find(opened.sessionId);
     if (session == sessions_.end())
         return std::nullopt;
-    reply.setU64(Field::Seq, opened.sequence);
-    wire::Message outer;
-    outer.header = reply.header;
-    outer.header.op = wire::Op::Secure;
-    outer.header.flags = wire::FlagReply;
-    const auto sealedReply = [&](const wire::Message& inner) -> std::optional<wire::Bytes> {
-        auto plain = wire::encodePaddedFields(inner.fields);
-        if (!plain)
-            return std::nullopt;
-        wire::Message m = outer;
-        m.set(Field::Sealed,
-              protocol::seal(session->second.keys.toClient, *plain, wire::associatedHeader(outer.header)));
-        protocol::auth::wipe(*plain);
-        return wire::encode(m);
+    const auto sealedReply = [&](const wire::Message& inner) {
+        return protocol::envelope::sealReply(session->second.keys, opened.sequence, inner);
     };
     std::optional<wire::Bytes> bytes;
     if (opened.firstOfSession) {

@@ -3,9 +3,10 @@
 // over the loopback segment: found, lost, time until Search returns, datagrams sent per search. And
 // the search of address ranges through a router: 1,000 cameras over four routed /24 subnets (250 in
 // each, the other host addresses silent), at the default pace. Needs root, as the test bed does.
-#include "LanBed.h"
 #include "Simulator.h"
 #include "camera/CameraClient.h"
+#include "testbed/EnterNamespace.h"
+#include "testbed/LanBed.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -50,13 +51,13 @@ void searchAndCount(benchmark::State& state, camera::CameraClient& client, int c
 
 void SearchVirtualLan(benchmark::State& state) {
     const int cameras = static_cast<int>(state.range(0));
-    lantest::LanBed bed(std::vector<nlohmann::json>{segment(cameras)});
+    testbed::LanBed bed(std::vector<nlohmann::json>{segment(cameras)});
     if (!bed.ready()) {
         state.SkipWithError(bed.why().toStdString().c_str());
         return;
     }
     try { // reported as the benchmark's error, so that the bed's destructor still removes it
-        lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+        testbed::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
         camera::CameraClient client(camera::ClientSettings::lan());
         searchAndCount(state, client, cameras);
     } catch (const std::exception& e) {
@@ -93,7 +94,7 @@ nlohmann::json routedSubnet(int subnet) {
 
 void SearchRoutedRanges(benchmark::State& state) {
     constexpr int Subnets = 4;
-    std::vector<lantest::LanBed::RoutedSubnet> routed;
+    std::vector<testbed::LanBed::RoutedSubnet> routed;
     QStringList texts;
     for (int s = 0; s < Subnets; ++s) {
         routed.push_back({QStringLiteral("10.%1.0.1/24").arg(40 + s), routedSubnet(s)});
@@ -105,7 +106,7 @@ void SearchRoutedRanges(benchmark::State& state) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    lantest::LanBed bed(std::vector<nlohmann::json>{nlohmann::json{{"cameras", nlohmann::json::array()}}}, {},
+    testbed::LanBed bed(std::vector<nlohmann::json>{nlohmann::json{{"cameras", nlohmann::json::array()}}}, {},
                         routed);
     if (!bed.ready()) {
         state.SkipWithError(bed.why().toStdString().c_str());
@@ -114,7 +115,7 @@ void SearchRoutedRanges(benchmark::State& state) {
     // Whatever fails from here on is reported as the benchmark's error, so that the bed's destructor
     // still removes it.
     try {
-        lantest::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+        testbed::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
         double found = 0, total = 0, sent = 0, unanswered = 0, slowest = 0, lastFound = 0;
         for (auto _ : state) {
             camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time

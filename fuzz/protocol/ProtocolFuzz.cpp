@@ -1,8 +1,11 @@
 // libFuzzer target for the protocol's decoders on both sides. The first byte chooses what the rest is:
-//   0: a datagram for the codec and a simulated camera (clear requests, logins, forged sealed ones);
+//   0: a datagram for the codec, held to the plain reference codec of tests/protocol, and for a
+//      simulated camera (clear requests, logins, forged sealed ones);
 //   1: the inner body of a sealed request in a real session with that camera, so the handlers behind
 //      the login are reached (the target logs in once, the way a client does);
-//   2: the inner body of a sealed reply, opened and read the way the client reads replies.
+//   2: the inner body of a sealed reply, opened and read the way the client reads replies, and held to
+//      the reference codec too.
+#include "ReferenceCodec.h"
 #include "SimCamera.h"
 #include "protocol/Auth.h"
 #include "protocol/Cpace.h"
@@ -79,8 +82,34 @@ Session& session() {
     return s;
 }
 
+std::map<uint16_t, wire::Bytes> fieldMap(const std::vector<protocol::testing::ReferenceField>& fields) {
+    std::map<uint16_t, wire::Bytes> out;
+    for (const auto& field : fields)
+        out[field.type] = field.value;
+    return out;
+}
+
+// The real codec and the reference agree on whether a datagram is malformed and on what it holds.
+void compareWithReference(std::span<const uint8_t> datagram, const std::optional<wire::Message>& message) {
+    const protocol::testing::Bytes bytes(datagram.begin(), datagram.end());
+    const auto model = protocol::testing::referenceDecode(bytes);
+    if (message.has_value() != model.has_value())
+        std::abort();
+    if (message) {
+        if (fieldMap(model->fields) != message->fields ||
+            static_cast<uint8_t>(message->header.op) != model->opcode ||
+            message->header.flags != model->flags || message->header.requestId != model->requestId ||
+            message->header.mac != model->mac || message->header.ip != model->ip ||
+            wire::encode(*message) != protocol::testing::referenceEncode(*model))
+            std::abort();
+    }
+    if (wire::unsupportedVersionReply(datagram) != protocol::testing::referenceVersionReply(bytes))
+        std::abort();
+}
+
 void datagramToCamera(std::span<const uint8_t> datagram) {
     const auto message = wire::decode(datagram);
+    compareWithReference(datagram, message);
     if (!message)
         return;
     // Whatever decodes re-encodes to a datagram that decodes to the same message.
@@ -119,7 +148,11 @@ void sealedReply(std::span<const uint8_t> inner) {
     const auto opened = protocol::open(s.keys.toClient, sealed, wire::associatedHeader(outer.header));
     if (!opened || !std::equal(opened->begin(), opened->end(), inner.begin(), inner.end()))
         std::abort();
-    if (const auto fields = wire::decodeFields(*opened)) {
+    const auto fields = wire::decodeFields(*opened);
+    const auto model = protocol::testing::referenceDecodeBody(*opened);
+    if (fields.has_value() != model.has_value() || (fields && *fields != fieldMap(*model)))
+        std::abort();
+    if (fields) {
         wire::Message reply;
         reply.fields = *fields;
         // What the client reads of a reply.
@@ -141,7 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 3) {
     case 0:
         datagramToCamera(rest);
-        (void)wire::unsupportedVersionReply(rest);
         break;
     case 1:
         sealedRequest(rest);

@@ -138,17 +138,19 @@ void FrmAssignAddresses::Form_Load() {
     CmdAssign->setEnabled(!cameras_.empty());
 }
 
-void FrmAssignAddresses::addRow(int index, const tasks::ListedCamera& camera) {
+void FrmAssignAddresses::addRow(int index, const camera::FoundDevice& camera) {
     auto* grid = static_cast<QGridLayout*>(rows_->layout());
     const int row = index + 1;
-    auto* check = ChkCamera.add(index, new forms::CheckBox(QString(), FormatMAC(camera.mac), rows_));
+    auto* check = ChkCamera.add(
+        index, new forms::CheckBox(QString(), FormatMAC(camera::decimalMac(camera.mac)), rows_));
     // Cameras still at the factory address are the ones an installer assigns first.
-    check->setValue(camera.assigned() ? 0 : 1);
+    check->setValue(tasks::isAssigned(camera) ? 0 : 1);
     grid->addWidget(check, row, 0);
     grid->addWidget(LblCurrentIP.add(index, new forms::Label(QString(), camera.ip, rows_)), row, 1);
     grid->addWidget(LblModel.add(index, new forms::Label(QString(), camera.model, rows_)), row, 2);
     grid->addWidget(
-        LblAssigned.add(index, new forms::Label(QString(), camera.assigned() ? tr("ok") : QString(), rows_)),
+        LblAssigned.add(index,
+                        new forms::Label(QString(), tasks::isAssigned(camera) ? tr("ok") : QString(), rows_)),
         row, 3);
     grid->addWidget(LblNewIP.add(index, new forms::Label(QString(), QString(), rows_)), row, 4);
     auto* bar = PrgCamera.add(index, new QProgressBar(rows_));
@@ -214,10 +216,10 @@ tasks::AssignRequest FrmAssignAddresses::request(const NewAddress& address, cons
                                                  const QString& dns2) const {
     tasks::AssignRequest request;
     for (int index : runRows_) {
-        const tasks::ListedCamera& c = cameras_[static_cast<std::size_t>(index)];
-        request.cameras.push_back({c.mac, c.ip, c.model, c.loginInfo, c.foundByRange});
+        const camera::FoundDevice& c = cameras_[static_cast<std::size_t>(index)];
+        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
     }
-    for (const tasks::ListedCamera& c : cameras_)
+    for (const camera::FoundDevice& c : cameras_)
         request.held.push_back(c.ip);
     request.first = *camera::parseIPv4(address.ip);
     request.mask = *camera::parseIPv4(address.mask);

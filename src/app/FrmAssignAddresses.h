@@ -21,7 +21,7 @@
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
 #include "tasks/AssignRun.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
 
 #include <QProgressBar>
 #include <memory>
@@ -68,7 +68,7 @@ private:
     void CmdSave_Click();
     void CmdClose_Click();
     void reject(forms::TextBox& field, const QString& message);
-    void addRow(int index, const tasks::ListedCamera& camera);
+    void addRow(int index, const camera::FoundDevice& camera);
     void setRunning(bool running);
     // What Assign hands the run: the checked cameras, the listed cameras' addresses, the fields.
     tasks::AssignRequest request(const NewAddress& address, const QString& dns1, const QString& dns2) const;
@@ -82,7 +82,7 @@ private:
 
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
-    std::vector<tasks::ListedCamera> cameras_;
+    std::vector<camera::FoundDevice> cameras_;
     QWidget* rows_ = nullptr;
     std::vector<int> runRows_; // the rows of the cameras in the run, in list order
     std::vector<tasks::CameraResult> results_;

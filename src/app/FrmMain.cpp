@@ -9,16 +9,12 @@
 #include "app/Text.h"
 #include "camera/Addresses.h"
 #include "forms/PageLook.h"
+#include "tasks/CameraList.h"
 #include "tasks/Csv.h"
-#include "tasks/ListedCameras.h"
 
 #include <algorithm>
 
 namespace lumen::app {
-
-namespace {
-const QString kNoLoginInfo = QStringLiteral("00.00.00.00.00.00.00.00.00.00");
-} // namespace
 
 FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
@@ -136,23 +132,14 @@ int FrmMain::joinDevices(const std::vector<camera::FoundDevice>& devices) {
 
 void FrmMain::fillList() {
     List->Clear();
-    const int32_t found = cam->DeviceCount();
     int row = 0;
-    for (int32_t j = 0; j < found; ++j) {
-        cam->DeviceIndex(j);
-        const QString flags = cam->DeviceFlags();
-        if (!tasks::isListable(flags, cam->DeviceModel()))
-            continue;
-        if (flags.mid(5, 3) == QLatin1String("111"))
-            state_.setCamLoginInfo(row, cam->LoginInfo(cam->DeviceLoginParam()));
-        else
-            state_.setCamLoginInfo(row, kNoLoginInfo);
-        List->AddItem(cam->DeviceCaption());
-        List->setCellText(row, 0, FormatMAC(cam->DeviceMAC()) + QLatin1Char(' '));
-        const QString ip = cam->DeviceIP();
-        List->setCellText(row, 1, ip + QLatin1Char(' '));
-        // A camera still at the factory address gets no "ok" (the lists' and CSV's "assigned").
-        if (ip != tasks::FactoryAddress)
+    for (const camera::FoundDevice& listed : tasks::listedCameras(*cam)) {
+        state_.setCamLoginInfo(row, listed.loginInfo);
+        List->AddItem(listed.caption);
+        List->setCellText(row, 0, FormatMAC(camera::decimalMac(listed.mac)) + QLatin1Char(' '));
+        List->setCellText(row, 1, listed.ip + QLatin1Char(' '));
+        // A camera still at the factory address gets no "ok" (`list`'s and the CSV's "assigned").
+        if (tasks::isAssigned(listed))
             List->setCellText(row, 2, QStringLiteral("ok"));
         ++row;
     }

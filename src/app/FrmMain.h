@@ -1,7 +1,7 @@
 #pragma once
-// The window the program opens with: the camera list and the five buttons. It searches for cameras
-// while it loads, lists the cameras of the supported series, and starts the wizard for the selected
-// one (WizardStart.cpp).
+// The window the program opens with: the camera list, the interface chooser and eight buttons. It
+// searches for cameras while it loads, lists the cameras of the supported series (tasks/CameraList.h),
+// and starts the wizard for the selected one (WizardStart.cpp).
 
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"

@@ -53,6 +53,11 @@ QString colonMac(const wire::Mac& mac) {
     return pieces.join(':');
 }
 
+QString colonMac(const QString& decimalMac) {
+    const auto mac = parseMac(decimalMac);
+    return mac ? colonMac(*mac) : decimalMac;
+}
+
 bool isZeroMac(const wire::Mac& mac) {
     for (uint8_t b : mac)
         if (b)

@@ -12,6 +12,8 @@ namespace lumen::camera {
 std::optional<wire::Mac> parseMac(const QString& text);
 QString decimalMac(const wire::Mac& mac); // "0.5.93.1.2.3"
 QString colonMac(const wire::Mac& mac);   // "00:05:5D:01:02:03"
+// The colon form of a MAC text in either form; a text that is no MAC comes back as it was.
+QString colonMac(const QString& mac);
 bool isZeroMac(const wire::Mac& mac);
 
 // Strict dotted IPv4: four decimal numbers 0..255 of at most three digits, nothing else.

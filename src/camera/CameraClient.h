@@ -1,44 +1,19 @@
 #pragma once
 // CameraAccess over the network: the UDP protocol of docs/protocol.md. Every call blocks the calling
-// thread until it is done, waiting on the socket itself (no event loop runs meanwhile).
+// thread until it is done, waiting on the socket itself (no event loop runs meanwhile). A facade: the
+// requests go through a RequestChannel, the device list is Discovery's, the login CameraSession's.
 
 #include "camera/CameraAccess.h"
 #include "camera/CameraItems.h"
+#include "camera/CameraSession.h"
 #include "camera/ClientSettings.h"
-#include "camera/FailureText.h"
-#include "camera/FoundDevice.h"
+#include "camera/Discovery.h"
 #include "camera/InterfaceChoice.h"
-#include "camera/ProtocolNames.h"
-#include "camera/SessionStore.h"
-#include "camera/Transport.h"
+#include "camera/RequestChannel.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <set>
-#include <vector>
 
 namespace lumen::camera {
-
-// How the last search went, for measurements.
-struct SearchStats {
-    int found = 0;
-    qint64 lastNewMs = 0; // when the last new camera answered, from the start of the search
-    qint64 totalMs = 0;   // when the search returned
-    qint64 datagramsSent = 0;
-    int notListed = 0; // devices that answered beyond the list's cap
-};
-
-// How the last search of address ranges went, for measurements.
-struct RangeSearchStats {
-    qint64 addresses = 0;     // host addresses in the ranges
-    qint64 answered = 0;      // of them, those that answered
-    qint64 unanswered = 0;    // those silent after every try
-    qint64 datagramsSent = 0; // probes, retries included
-    qint64 totalMs = 0;       // when the search returned
-    int found = 0;            // devices that joined the list
-    bool cancelled = false;
-};
 
 class CameraClient : public CameraAccess {
 public:
@@ -46,9 +21,12 @@ public:
     // on in the sessions the others opened.
     explicit CameraClient(const ClientSettings& settings,
                           std::shared_ptr<ClientMemory> memory = std::make_shared<ClientMemory>());
+    // Its parts refer to its settings and to each other: it stays where it was made.
+    CameraClient(const CameraClient&) = delete;
+    CameraClient& operator=(const CameraClient&) = delete;
 
-    const SearchStats& lastSearch() const { return lastSearch_; }
-    const RangeSearchStats& lastRangeSearch() const { return lastRangeSearch_; }
+    const SearchStats& lastSearch() const { return discovery_.lastSearch(); }
+    const RangeSearchStats& lastRangeSearch() const { return discovery_.lastRangeSearch(); }
 
     void Search() override;
     int32_t DeviceCount() const override;
@@ -66,7 +44,7 @@ public:
     QString SearchNote() const override;
     void SearchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress) override;
     bool DeviceFoundByRange() const override;
-    std::vector<FoundDevice> Devices() const override { return devices_; }
+    std::vector<FoundDevice> Devices() const override { return discovery_.devices(); }
     void AddDevices(const std::vector<FoundDevice>& devices) override;
 
     void RemoteIP(const QString& ip) override;
@@ -93,98 +71,17 @@ public:
     int32_t LoginLockSeconds() const override { return loginLockSeconds_; }
 
 private:
-    // The outcome of one request: no answer at all, or the camera's reply.
-    struct Outcome {
-        std::optional<wire::Message> reply;
-        bool answered() const { return reply.has_value(); }
-        bool accepted() const { return reply && !reply->header.isError(); }
-        std::optional<wire::ErrorCode> error() const;
-    };
-    // Why an operation did not succeed.
-    struct Problem {
-        Failure failure;
-        wire::ErrorCode code = wire::ErrorCode::BadRequest;
-        uint32_t detail = 0; // seconds with LockedOut, the camera's version with OtherVersion
-    };
-    using Accept = std::function<bool(const wire::Message&, std::span<const uint8_t> raw)>;
-
-    wire::Message newRequest(wire::Op op);
-    // Sends a datagram with retries; the first reply to it that `acceptable` takes wins. With
-    // `refusalsWait`, an error reply is held until the wait ends in case the real answer follows
-    // (an unauthenticated refusal may be forged).
-    Outcome exchange(const wire::Bytes& datagram, const wire::Header& sent, const Accept& acceptable = {},
-                     bool refusalsWait = false);
-    Outcome exchange(const wire::Message& request, bool refusalsWait = false);
-
-    // The login and the session (ClientLogin.cpp). `sealed` sends one request of a session (logging
-    // in first when there is none for this camera and account, or when `freshLogin`); its reply's
-    // inner fields, or the problem.
-    struct Sealed {
-        std::optional<Problem> problem;
-        wire::Message reply; // inner fields of the camera's answer
-    };
-    Sealed sealed(wire::Op op, wire::Message fields, const QString& id, const QString& password,
-                  bool freshLogin = false);
-    std::optional<Problem> logIn(const QString& id, const QString& password);
-    // Makes session_ a session for this camera and account: the store's, or a new login.
-    std::optional<Problem> ensureSession(const QString& id, const QString& password, bool freshLogin);
-    std::optional<Problem> changed(wire::Op op, wire::Message fields, const QString& what);
-    Sealed sendSealed(const std::shared_ptr<ClientSession>& session, wire::Op op, const wire::Message& fields,
-                      const std::optional<wire::Bytes>& operation, bool byMacOnly);
-    static Problem refusalIn(const wire::Message& reply);
-    void keepToken(const ClientSession& session, wire::Message& reply);
-    std::optional<auth::Key> keyFor(const QString& password, const auth::Salt& salt, auth::KdfParams kdf);
-    wire::Mac targetCamera() const;
-    // True for a camera found only by a search of address ranges (behind a router): requests that
-    // otherwise go by MAC alone name its address and go there by unicast.
-    bool reachedAtAddress() const;
-
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;
-    void noteDeviceInfo(const wire::Message& reply);
-    // A device that answered a search: listed unless it is already, or the list is full. True when it
-    // joined the list.
-    bool noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs,
-                        bool byRange = false);
-    const FoundDevice* current() const;
 
     ClientSettings settings_;
-    std::shared_ptr<ClientMemory> memory_;
-    std::shared_ptr<ClientSession> session_; // the one this client used last
-    std::unique_ptr<Transport> transport_;
-    uint32_t nextRequestId_;
-
-    std::vector<FoundDevice> devices_;
-    std::set<wire::Mac> unlisted_; // devices beyond maxDevices, counted up to a bound
-    SearchStats lastSearch_;
-    RangeSearchStats lastRangeSearch_;
-    int32_t deviceIndex_ = 0;
-
-    QString remoteIpText_;
-    std::optional<uint32_t> remoteIp_;
-    std::optional<wire::Mac> remoteMac_;
+    RequestChannel channel_;
+    Discovery discovery_;
+    CameraSession session_;
     int32_t remotePort_ = 0;
-    quint16 configPort_ = items::ConfigPort;
-    QString loginId_, loginPassword_;
-    std::optional<auth::LoginInfo> expectedLoginInfo_;
-
     LoginRefusal loginRefusal_ = LoginRefusal::None;
     int32_t loginLockSeconds_ = 0;
     int32_t connected_ = 0;
-    int32_t wireless_ = 0;
-
-    struct CachedKey {
-        QString password;
-        auth::Salt salt;
-        auth::KdfParams kdf;
-        auth::Key key;
-        ~CachedKey() {
-            auth::wipe(key);
-            if (!password.isEmpty())
-                auth::wipe(password.data(), static_cast<std::size_t>(password.size()) * sizeof(QChar));
-        }
-    };
-    std::vector<CachedKey> keys_; // Argon2id is slow by design; a client derives each key once
 };
 
 // A factory of clients that share one ClientMemory: what a program hands its windows. `tokens`: where

@@ -5,8 +5,8 @@
 #include "cli/ProgressLine.h"
 #include "cli/Text.h"
 #include "tasks/AssignRun.h"
+#include "tasks/CameraList.h"
 #include "tasks/Csv.h"
-#include "tasks/ListedCameras.h"
 
 #include <algorithm>
 #include <ostream>
@@ -19,16 +19,11 @@ void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
 }
 
-QString colonMacOf(const QString& decimalMac) {
-    const auto mac = camera::parseMac(decimalMac);
-    return mac ? camera::colonMac(*mac) : decimalMac;
-}
-
-std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCamera>& listed,
+std::vector<camera::FoundDevice> takenCameras(const std::vector<camera::FoundDevice>& listed,
                                               bool onlyUnassigned) {
-    std::vector<tasks::ListedCamera> taken;
-    for (const tasks::ListedCamera& c : listed)
-        if (!onlyUnassigned || !c.assigned())
+    std::vector<camera::FoundDevice> taken;
+    for (const camera::FoundDevice& c : listed)
+        if (!onlyUnassigned || !tasks::isAssigned(c))
             taken.push_back(c);
     return taken;
 }
@@ -37,7 +32,7 @@ std::vector<tasks::ListedCamera> takenCameras(const std::vector<tasks::ListedCam
 
 int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments& a, std::ostream& out,
               std::ostream& err, bool progress) {
-    std::vector<tasks::ListedCamera> listed;
+    std::vector<camera::FoundDevice> listed;
     ProgressLine line(err);
     try {
         const std::unique_ptr<camera::CameraAccess> discovery = cameras();
@@ -62,7 +57,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
         printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
         return AssignFailedExitCode;
     }
-    const std::vector<tasks::ListedCamera> taken = takenCameras(listed, a.onlyUnassigned);
+    const std::vector<camera::FoundDevice> taken = takenCameras(listed, a.onlyUnassigned);
     if (taken.empty()) {
         const QString where =
             a.ranges.empty() ? tr("the search") : tr("the search or at the addresses of the ranges");
@@ -78,9 +73,9 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
 
     // Every address is chosen before any camera is touched.
     tasks::AssignRequest request;
-    for (const tasks::ListedCamera& c : taken)
-        request.cameras.push_back({c.mac, c.ip, c.model, c.loginInfo, c.foundByRange});
-    for (const tasks::ListedCamera& c : listed)
+    for (const camera::FoundDevice& c : taken)
+        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
+    for (const camera::FoundDevice& c : listed)
         request.held.push_back(c.ip);
     request.first = *camera::parseIPv4(a.from);
     request.mask = *camera::parseIPv4(a.mask);
@@ -99,7 +94,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     };
     report.batch.finished = [&](std::size_t, const tasks::CameraResult& r) {
         out << QStringLiteral("%1  %2 -> %3  %4")
-                   .arg(colonMacOf(r.mac), r.oldIp, r.newIp, r.result)
+                   .arg(camera::colonMac(r.mac), r.oldIp, r.newIp, r.result)
                    .toStdString()
             << std::endl;
     };

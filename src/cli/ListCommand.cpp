@@ -1,10 +1,9 @@
 #include "cli/ListCommand.h"
 
-#include "camera/Addresses.h"
 #include "camera/CameraError.h"
 #include "cli/ProgressLine.h"
 #include "cli/Text.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
 
 #include <ostream>
 
@@ -19,29 +18,11 @@ namespace lumen::cli {
 
 namespace {
 
-QString colonMacOf(const QString& decimalMac) {
-    const auto mac = camera::parseMac(decimalMac);
-    // The component always reports six decimal numbers; anything else is shown as it came.
-    return mac ? camera::colonMac(*mac) : decimalMac;
-}
-
 void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
 }
 
 } // namespace
-
-std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam) {
-    std::vector<ListedDevice> devices;
-    const int32_t found = cam.DeviceCount();
-    for (int32_t index = 0; index < found; ++index) {
-        cam.DeviceIndex(index);
-        const QString ip = cam.DeviceIP();
-        devices.push_back({colonMacOf(cam.DeviceMAC()), ip, cam.DeviceSubnetMask(), cam.DeviceGateway(),
-                           cam.DeviceModel(), ip != tasks::FactoryAddress, cam.DeviceInterface()});
-    }
-    return devices;
-}
 
 bool stderrIsTerminal() {
 #ifdef _WIN32
@@ -54,7 +35,7 @@ bool stderrIsTerminal() {
 int runList(const camera::CameraAccessFactory& cameras, const ListRequest& request, std::ostream& out,
             std::ostream& err) {
     const bool json = request.json;
-    std::vector<ListedDevice> devices;
+    std::vector<camera::FoundDevice> devices;
     QString note;
     ProgressLine line(err);
     try {
@@ -69,7 +50,7 @@ int runList(const camera::CameraAccessFactory& cameras, const ListRequest& reque
             if (request.progress)
                 line.clear();
         }
-        devices = listedDevices(*cam);
+        devices = tasks::listedCameras(*cam, tasks::Listing::EveryDevice);
         note = cam->SearchNote();
     } catch (const camera::CameraError& error) {
         line.clear();

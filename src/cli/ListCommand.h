@@ -13,9 +13,6 @@ namespace lumen::cli {
 
 inline constexpr int SearchFailedExitCode = 1;
 
-// The devices of cam's last search, in the order it found them.
-std::vector<ListedDevice> listedDevices(camera::CameraAccess& cam);
-
 struct ListRequest {
     bool json = false; // a JSON array instead of a table
     // Address ranges searched by unicast after the search of the segments, their devices joining the

@@ -1,5 +1,8 @@
 #include "cli/ListOutput.h"
 
+#include "camera/Addresses.h"
+#include "tasks/CameraList.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -22,10 +25,13 @@ QString printable(QString text) {
     return text;
 }
 
-Line cellsOf(const ListedDevice& device) {
-    return {printable(device.mac),          printable(device.ip),
-            printable(device.mask),         printable(device.gateway),
-            printable(device.model),        device.assigned ? QStringLiteral("yes") : QStringLiteral("no"),
+Line cellsOf(const camera::FoundDevice& device) {
+    return {camera::colonMac(device.mac),
+            printable(device.ip),
+            printable(device.mask),
+            printable(device.gateway),
+            printable(device.model),
+            tasks::isAssigned(device) ? QStringLiteral("yes") : QStringLiteral("no"),
             printable(device.interfaceName)};
 }
 
@@ -40,11 +46,11 @@ void printLine(const Line& cells, const std::array<qsizetype, ColumnCount>& widt
 
 } // namespace
 
-void printTable(const std::vector<ListedDevice>& devices, std::ostream& out) {
+void printTable(const std::vector<camera::FoundDevice>& devices, std::ostream& out) {
     std::vector<Line> lines = {Line{QStringLiteral("MAC"), QStringLiteral("IP"), QStringLiteral("MASK"),
                                     QStringLiteral("GATEWAY"), QStringLiteral("MODEL"),
                                     QStringLiteral("ASSIGNED"), QStringLiteral("INTERFACE")}};
-    for (const ListedDevice& device : devices)
+    for (const camera::FoundDevice& device : devices)
         lines.push_back(cellsOf(device));
     std::array<qsizetype, ColumnCount> widths{};
     for (const Line& cells : lines)
@@ -54,16 +60,16 @@ void printTable(const std::vector<ListedDevice>& devices, std::ostream& out) {
         printLine(cells, widths, out);
 }
 
-void printJson(const std::vector<ListedDevice>& devices, std::ostream& out) {
+void printJson(const std::vector<camera::FoundDevice>& devices, std::ostream& out) {
     // Ordered as in the table, so that a person reading the JSON finds the same order.
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const ListedDevice& device : devices)
-        array.push_back({{"mac", device.mac.toStdString()},
+    for (const camera::FoundDevice& device : devices)
+        array.push_back({{"mac", camera::colonMac(device.mac).toStdString()},
                          {"ip", device.ip.toStdString()},
                          {"mask", device.mask.toStdString()},
                          {"gateway", device.gateway.toStdString()},
                          {"model", device.model.toStdString()},
-                         {"assigned", device.assigned},
+                         {"assigned", tasks::isAssigned(device)},
                          {"interface", device.interfaceName.toStdString()}});
     out << array.dump(2) << '\n';
 }

@@ -46,6 +46,10 @@ public:
     static constexpr int PageWidth = 640;
     static constexpr int PageHeight = 480;
 
+    // The button Enter clicks wherever the focus is (but on another button). Drawn as the default.
+    // Public for the layout helpers that make a window's buttons (forms/PageButtons.h).
+    void setDefaultButton(CommandButton* button);
+
 protected:
     const Services& services() const { return app_.services(); }
     // A message box through the message service; returns the answer.
@@ -60,8 +64,6 @@ protected:
     // Set in the constructor of a dialog; see heldWindow(). Makes the window a dialog to the
     // window system, which keeps it in front of the window it holds.
     void holdBehind(const QString& name);
-    // The button Enter clicks wherever the focus is (but on another button). Drawn as the default.
-    void setDefaultButton(CommandButton* button);
     // Escape does what the close box does (the dialog's Cancel, No or plain close).
     void leaveOnEscape() { leavesOnEscape_ = true; }
     void keyPressEvent(QKeyEvent* event) override;

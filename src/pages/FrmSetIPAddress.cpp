@@ -3,6 +3,7 @@
 #include "app/AddressFields.h"
 #include "app/FrmMain.h"
 #include "app/Text.h"
+#include "forms/PageButtons.h"
 #include "forms/PageLook.h"
 #include "pages/CaptionedBox.h"
 #include "tasks/AddressProbe.h"
@@ -42,13 +43,10 @@ FrmSetIPAddress::FrmSetIPAddress(forms::FormApplication& app, app::WizardState& 
     TxtDNS1 = boxes[3];
     TxtDNS2 = boxes[4];
 
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
-    setDefaultButton(CmdNext);
-    CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
-    CmdBack->setGeometry(forms::look::pageButton(0));
-    CmdNext->setGeometry(forms::look::pageButton(1));
-    CmdExit->setGeometry(forms::look::pageButton(2));
+    const forms::PageButtons buttons = forms::addPageButtons(*this);
+    CmdBack = buttons.back;
+    CmdNext = buttons.next;
+    CmdExit = buttons.exit;
 
     const std::array<QWidget*, 8> tabOrder = {TxtIPAddress, TxtSubnetMask, TxtGateway, TxtDNS1,
                                               TxtDNS2,      CmdBack,       CmdNext,    CmdExit};

@@ -1,6 +1,7 @@
 // Where the account page's controls sit: the login row, and below it the two "Change" groups,
 // the new-ID group on the left and the new-password group on the right.
 
+#include "forms/PageButtons.h"
 #include "forms/PageLook.h"
 #include "pages/CaptionedBox.h"
 #include "pages/FrmSetPassword.h"
@@ -48,9 +49,10 @@ forms::TextBox* groupField(QWidget* page, const QString& name, const QString& ca
 
 void FrmSetPassword::buildLayout() {
     usePageSize();
-    forms::look::addCameraLine(forms::look::addBanner(this, tr("Admin ID and Password"),
-                           QStringLiteral("Set up an Admin ID and Password to secure your camera. Click Next "
-                                          "to continue.")));
+    forms::look::addCameraLine(forms::look::addBanner(
+        this, tr("Admin ID and Password"),
+        QStringLiteral("Set up an Admin ID and Password to secure your camera. Click Next "
+                       "to continue.")));
 
     // Frames first, so that the controls placed over them are drawn on top.
     ChkUserName = changeGroup(this, QStringLiteral("FraChangeID"), QStringLiteral("ChkUserName"), 0);
@@ -81,13 +83,10 @@ void FrmSetPassword::buildLayout() {
         box->setPasswordChar(QLatin1Char('*'));
     }
 
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
-    setDefaultButton(CmdNext);
-    CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
-    CmdBack->setGeometry(forms::look::pageButton(0));
-    CmdNext->setGeometry(forms::look::pageButton(1));
-    CmdExit->setGeometry(forms::look::pageButton(2));
+    const forms::PageButtons buttons = forms::addPageButtons(*this);
+    CmdBack = buttons.back;
+    CmdNext = buttons.next;
+    CmdExit = buttons.exit;
 
     const std::array<QWidget*, 11> tabOrder = {
         TxtOldSysAdminID, TxtOldPassword, ChkPassword, TxtNewPassword, TxtReconfirm,        CmdBack,

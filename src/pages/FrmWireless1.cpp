@@ -1,5 +1,6 @@
 #include "pages/FrmWireless1.h"
 
+#include "forms/PageButtons.h"
 #include "forms/PageLook.h"
 #include "pages/WirelessKeyRules.h"
 #include "tasks/PatternCheck.h"
@@ -16,8 +17,9 @@ constexpr int kKeyCount = 5;
 FrmWireless1::FrmWireless1(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
-    forms::look::addCameraLine(forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
-                           tr("Choose how the wireless network is encrypted and enter its keys.")));
+    forms::look::addCameraLine(
+        forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
+                               tr("Choose how the wireless network is encrypted and enter its keys.")));
 
     const QRect content = forms::look::pageContent();
     const int rowHeight = 36;
@@ -65,13 +67,10 @@ FrmWireless1::FrmWireless1(forms::FormApplication& app, app::WizardState& state)
                          content.right() - fieldLeft, fieldHeight);
     }
 
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
-    setDefaultButton(CmdNext);
-    ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
-    CmdBack->setGeometry(forms::look::pageButton(0));
-    CmdNext->setGeometry(forms::look::pageButton(1));
-    ComExit->setGeometry(forms::look::pageButton(2));
+    const forms::PageButtons buttons = forms::addPageButtons(*this, QStringLiteral("ComExit"));
+    CmdBack = buttons.back;
+    CmdNext = buttons.next;
+    ComExit = buttons.exit;
 
     QWidget* tabOrder[] = {ComEncryptionMode,
                            ComKeyFormat,

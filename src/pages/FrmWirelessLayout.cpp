@@ -1,6 +1,7 @@
 // Where the wireless network page's controls sit: one row per setting, its caption at the left and
 // its control (a list, the name box, or a pair of option buttons) to the right.
 
+#include "forms/PageButtons.h"
 #include "forms/PageLook.h"
 #include "pages/FrmWireless.h"
 
@@ -89,7 +90,7 @@ private:
 void FrmWireless::buildLayout() {
     usePageSize();
     forms::look::addCameraLine(forms::look::addBanner(this, QStringLiteral("Wireless Interface"),
-                           tr("Choose the wireless network the camera joins.")));
+                                                      tr("Choose the wireless network the camera joins.")));
     Rows rows(this);
 
     const OptionPair wireless = rows.optionPair(
@@ -131,13 +132,10 @@ void FrmWireless::buildLayout() {
     optAUTHO = authentication.first;
     optAUTHS = authentication.second;
 
-    CmdBack = new forms::CommandButton(QStringLiteral("CmdBack"), tr("Back"), this);
-    CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), tr("Next"), this);
-    setDefaultButton(CmdNext);
-    ComExit = new forms::CommandButton(QStringLiteral("ComExit"), tr("Exit"), this);
-    CmdBack->setGeometry(forms::look::pageButton(0));
-    CmdNext->setGeometry(forms::look::pageButton(1));
-    ComExit->setGeometry(forms::look::pageButton(2));
+    const forms::PageButtons buttons = forms::addPageButtons(*this, QStringLiteral("ComExit"));
+    CmdBack = buttons.back;
+    CmdNext = buttons.next;
+    ComExit = buttons.exit;
 
     QWidget* tabOrder[] = {optWLanSetE, optWLanSetD,     optConnectionModeI, optConnectionModeA, txtWlanESSID,
                            CboChannel,  ComSecurityMode, optAUTHO,           optAUTHS,           CmdBack,

@@ -201,7 +201,8 @@ Bytes associatedHeader(const Header& header) {
 void padRequest(Message& message) {
     message.fields.erase(static_cast<uint16_t>(Field::Padding));
     const std::size_t size = encode(message).value_or(Bytes{}).size();
-    if (size == 0 || size + 4 >= PaddedRequestSize)
+    // A request of exactly PaddedRequestSize - 4 bytes still takes an empty Padding field.
+    if (size == 0 || size + 4 > PaddedRequestSize)
         return;
     message.set(Field::Padding, Bytes(PaddedRequestSize - size - 4, 0));
 }

@@ -37,11 +37,6 @@ QString line(const QStringList& fields) {
     return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
-QString colonMacOf(const QString& decimalMac) {
-    const auto mac = camera::parseMac(decimalMac);
-    return mac ? camera::colonMac(*mac) : decimalMac;
-}
-
 } // namespace
 
 QByteArray csvText(const QStringList& header, const std::vector<QStringList>& rows) {
@@ -54,15 +49,15 @@ QByteArray csvText(const QStringList& header, const std::vector<QStringList>& ro
 QByteArray resultsCsv(const std::vector<CameraResult>& results) {
     std::vector<QStringList> rows;
     for (const CameraResult& r : results)
-        rows.push_back({colonMacOf(r.mac), r.model, r.oldIp, r.newIp, r.result});
+        rows.push_back({camera::colonMac(r.mac), r.model, r.oldIp, r.newIp, r.result});
     return csvText({"mac", "model", "old_ip", "new_ip", "result"}, rows);
 }
 
-QByteArray listCsv(const std::vector<ListedCamera>& cameras) {
+QByteArray listCsv(const std::vector<camera::FoundDevice>& cameras) {
     std::vector<QStringList> rows;
-    for (const ListedCamera& c : cameras)
-        rows.push_back({colonMacOf(c.mac), c.ip, c.mask, c.gateway, c.model,
-                        c.assigned() ? QStringLiteral("true") : QStringLiteral("false"), c.interfaceName});
+    for (const camera::FoundDevice& c : cameras)
+        rows.push_back({camera::colonMac(c.mac), c.ip, c.mask, c.gateway, c.model,
+                        isAssigned(c) ? QStringLiteral("true") : QStringLiteral("false"), c.interfaceName});
     return csvText({"mac", "ip", "mask", "gateway", "model", "assigned", "interface"}, rows);
 }
 

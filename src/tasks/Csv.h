@@ -5,7 +5,7 @@
 // (starting with = + - @ or a tab) gets a leading apostrophe. Any thread.
 
 #include "tasks/BatchAssign.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +20,7 @@ QByteArray csvText(const QStringList& header, const std::vector<QStringList>& ro
 QByteArray resultsCsv(const std::vector<CameraResult>& results);
 
 // mac,ip,mask,gateway,model,assigned,interface; assigned as true or false.
-QByteArray listCsv(const std::vector<ListedCamera>& cameras);
+QByteArray listCsv(const std::vector<camera::FoundDevice>& cameras);
 
 // Writes the whole file or nothing (an existing file stays as it was on failure). Returns "" when
 // written, else a sentence saying what failed and what to do.

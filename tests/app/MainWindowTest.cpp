@@ -196,6 +196,35 @@ TEST_F(GuiTest, CameraErrorIsReportedAndTheProgramKeepsRunning) {
 namespace lumen::test {
 namespace {
 
+// The window and "Save List…" list from one set of rules: for a search with every kind of device the
+// window leaves out, the file's rows are the window's rows.
+TEST_F(GuiTest, TheSavedListHoldsExactlyTheWindowsRows) {
+    FakeCamera otherSeries = cameraAt(1, "10.0.0.1");
+    otherSeries.flags = "0000011100";
+    FakeCamera filteredModel = cameraAt(2, "10.0.0.2");
+    filteredModel.model = "KRV-Q271-W";
+    FakeCamera noLoginInfo = cameraAt(5, "10.0.0.5");
+    noLoginInfo.flags = "0000010101";
+    segment.cameras = {otherSeries, cameraAt(3, "192.168.0.20"), filteredModel, noLoginInfo,
+                       cameraAt(7, "10.0.0.7")};
+    start();
+    QTemporaryDir dir;
+    rec.files->queueFileName(dir.filePath("list.csv"));
+    main().CmdSaveList->click();
+
+    QFile file(dir.filePath("list.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    lines.removeFirst(); // the header
+    Rows saved;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(',');
+        saved.push_back({QString(fields[0]).replace(':', ' '), fields[1], fields[5] == "true" ? "ok" : ""});
+    }
+    EXPECT_EQ(saved, rows());
+    EXPECT_EQ(rows().size(), 3u);
+}
+
 TEST_F(GuiTest, SaveListWritesTheListedCamerasAsCsvOrNothingWhenCancelled) {
     FakeCamera other = cameraAt(9, "10.0.0.9");
     other.model = "KRV-Q271"; // not listed, so not saved

@@ -1,6 +1,6 @@
 #include "FrameCapture.h"
 
-#include "LanBed.h"
+#include "testbed/EnterNamespace.h"
 
 #include <arpa/inet.h>
 #include <future>
@@ -18,7 +18,7 @@ FrameCapture::FrameCapture(const QString& namespaceName) {
     thread_ = std::thread([this, namespaceName, &started] {
         int socket = -1;
         try {
-            EnterNamespace inside(namespaceName);
+            testbed::EnterNamespace inside(namespaceName);
             socket = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
             if (socket < 0)
                 throw std::runtime_error("cannot open a packet socket");

@@ -3,11 +3,13 @@
 // route. Each test builds its own bed; a bed that cannot be built fails the test with the reason.
 
 #include "FrameCapture.h"
-#include "LanBed.h"
+#include "JournaledOps.h"
 #include "SecretEncodings.h"
 #include "camera/Addresses.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
+#include "testbed/EnterNamespace.h"
+#include "testbed/LanBed.h"
 
 #include "protocol/Cpace.h"
 
@@ -29,10 +31,10 @@
 #include <unistd.h>
 
 using namespace lumen;
-using lantest::EnterNamespace;
 using lantest::journaledOps;
-using lantest::LanBed;
 using nlohmann::json;
+using testbed::EnterNamespace;
+using testbed::LanBed;
 
 namespace {
 

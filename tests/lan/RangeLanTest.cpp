@@ -3,14 +3,16 @@
 // the order written): the workstation's own segment with two cameras, and a router on it with four
 // camera subnets behind (one crowded), to which the workstation has routes and no broadcast reaches.
 
-#include "LanBed.h"
+#include "JournaledOps.h"
 #include "camera/Addresses.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
 #include "tasks/AddressPlan.h"
 #include "tasks/AddressProbe.h"
 #include "tasks/BatchAssign.h"
-#include "tasks/ListedCameras.h"
+#include "tasks/CameraList.h"
+#include "testbed/EnterNamespace.h"
+#include "testbed/LanBed.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,10 +25,10 @@
 #include <memory>
 
 using namespace lumen;
-using lantest::EnterNamespace;
 using lantest::journaledOps;
-using lantest::LanBed;
 using nlohmann::json;
+using testbed::EnterNamespace;
+using testbed::LanBed;
 
 namespace {
 
@@ -273,9 +275,9 @@ TEST_F(LanRangeSearch, ABatchGivesACameraBehindTheRouterANewAddress) {
     discovery->Search();
     discovery->SearchRanges(ranges({"10.20.1.30/32"}), {});
     std::vector<tasks::BatchCamera> batch;
-    for (const tasks::ListedCamera& c : tasks::listedCameras(*discovery))
+    for (const camera::FoundDevice& c : tasks::listedCameras(*discovery))
         if (c.foundByRange)
-            batch.push_back({c.mac, c.ip, c.model, c.loginInfo, true});
+            batch.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, true});
     ASSERT_EQ(batch.size(), 1u);
     ASSERT_EQ(batch[0].ip, "10.20.1.30");
 

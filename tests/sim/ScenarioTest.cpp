@@ -133,7 +133,7 @@ TEST(Scenario, EachMistakeIsRefusedNamingItsField) {
 
 TEST(Scenario, WhatTheFormatAllowsStillLoads) {
     const std::pair<const char*, json> rows[] = {
-        // TESTING.md §1's example, every key in it, plus our lockout_ms and not_taken.
+        // docs/testing.md §1's example, every key in it, plus our lockout_ms and not_taken.
         {"the documented example", json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03",
             "ip": "192.168.0.20", "mask": "255.255.255.0", "gateway": "192.168.0.1",
             "model": "KRV-612", "caption": "KRV-612", "flags": "0000011101", "login_param": 1, "wireless": 0,

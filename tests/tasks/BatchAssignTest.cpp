@@ -2,6 +2,7 @@
 // nothing reported done that was not verified; and its CSV.
 #include "tasks/BatchAssign.h"
 #include "../camera/SimFixture.h"
+#include "camera/Addresses.h"
 #include "tasks/Csv.h"
 
 #include <QThread>
@@ -120,7 +121,13 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
         tasks::resultsCsv({r}),
         QByteArray("mac,model,old_ip,new_ip,result\r\n00:05:5D:01:02:AB,KRV-612,192.168.0.20,192.168.0.21,"
                    "\"came back with other settings: subnet mask, gateway\"\r\n"));
-    tasks::ListedCamera c{"0.5.93.1.2.3", "10.0.0.5", "255.0.0.0", "10.0.0.1", "KRV-612Ü", "", "", "eth0"};
+    camera::FoundDevice c;
+    c.mac = *camera::parseMac("0.5.93.1.2.3");
+    c.ip = "10.0.0.5";
+    c.mask = "255.0.0.0";
+    c.gateway = "10.0.0.1";
+    c.model = "KRV-612Ü";
+    c.interfaceName = "eth0";
     EXPECT_EQ(tasks::listCsv({c}),
               QString("mac,ip,mask,gateway,model,assigned,interface\r\n"
                       "00:05:5D:01:02:03,10.0.0.5,255.0.0.0,10.0.0.1,KRV-612Ü,true,eth0\r\n")

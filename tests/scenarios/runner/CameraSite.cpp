@@ -2,6 +2,8 @@
 
 #include "ControlSocketView.h"
 
+#include <stdexcept>
+
 namespace lumen::scenarios {
 
 namespace {
@@ -42,10 +44,16 @@ std::unique_ptr<CameraSite> external(const RunOptions& options) {
 
 std::unique_ptr<CameraSite> lan(const nlohmann::json& segment, const RunOptions& options) {
     auto site = std::make_unique<CameraSite>();
-    site->bed = std::make_unique<LanTestBed>(options.testbed, segment);
+    site->bed =
+        std::make_unique<testbed::LanBed>(std::vector<nlohmann::json>{segment}, QString(),
+                                          std::vector<testbed::LanBed::RoutedSubnet>{}, options.testbed);
+    if (!site->bed->ready())
+        throw std::runtime_error(site->bed->why().toStdString());
+    // Sockets the program opens from here on are on the bed's network.
+    site->workstation.emplace(site->bed->value(QStringLiteral("WORKSTATION_NS")));
     site->settings = shortWaits(camera::ClientSettings::lan());
-    site->settings.interfaces = {site->bed->interfaceName()};
-    site->simulator = std::make_unique<ControlSocketView>(site->bed->controlSocket());
+    site->settings.interfaces = {site->bed->value(QStringLiteral("INTERFACE_0"))};
+    site->simulator = std::make_unique<ControlSocketView>(site->bed->value(QStringLiteral("CONTROL_0")));
     return site;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The simulator of a camsim process, reached through its control socket (camsim --control PATH; the
-// requests are in README.md, "Camera simulator"). One connection, opened in the constructor; each call
+// requests are in docs/simulator.md). One connection, opened in the constructor; each call
 // sends one request and waits for its reply.
 
 #include "SimulatorView.h"

@@ -6,6 +6,7 @@
 // "N passed, N failed" and exits 1 if any failed (2 for a command-line mistake).
 
 #include "ScenarioRun.h"
+#include "testbed/LanBed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +67,7 @@ constexpr const char* Usage =
 // The options and the scenario files; throws std::invalid_argument for a command line that cannot work.
 RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
     RunOptions options;
-    options.testbed = QStringLiteral(LUMEN_TESTBED);
+    options.testbed = lumen::testbed::LanBed::defaultScript();
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool takesValue =

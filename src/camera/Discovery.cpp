@@ -1,0 +1,145 @@
+#include "camera/Discovery.h"
+
+#include "camera/Addresses.h"
+#include "camera/MessageText.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace lumen::camera {
+
+namespace {
+
+FoundDevice deviceFrom(const wire::Message& reply) {
+    FoundDevice d;
+    d.mac = reply.header.mac;
+    d.ip = fromUtf8(reply.text(wire::Field::Ip));
+    d.mask = fromUtf8(reply.text(wire::Field::Mask));
+    d.gateway = fromUtf8(reply.text(wire::Field::Gateway));
+    d.model = fromUtf8(reply.text(wire::Field::Model));
+    d.caption = fromUtf8(reply.text(wire::Field::Caption));
+    d.flags = fromUtf8(reply.text(wire::Field::Flags));
+    d.loginParam = static_cast<int16_t>(reply.u16(wire::Field::LoginParam).value_or(0));
+    d.loginInfo = QString::fromStdString(
+        auth::loginInfoText(fixed<10>(reply, wire::Field::LoginInfo).value_or(auth::LoginInfo{})));
+    d.wireless = reply.u8(wire::Field::Wireless).value_or(0);
+    return d;
+}
+
+} // namespace
+
+Discovery::Discovery(const ClientSettings& settings, RequestChannel& channel)
+    : settings_(settings), channel_(channel) {}
+
+void Discovery::search() {
+    devices_.clear();
+    unlisted_.clear();
+    index_ = 0;
+    wire::Message probe = channel_.newRequest(wire::Op::Discover);
+    probe.header.mac = {};
+    probe.header.ip = 0;
+    wire::padRequest(probe);
+    const qint64 sentBefore = channel_.transport().datagramsSent();
+    lastSearch_ = {};
+    collectReplies(*wire::encode(probe), probe.header.requestId);
+    lastSearch_.found = count();
+    lastSearch_.datagramsSent = channel_.transport().datagramsSent() - sentBefore;
+    lastSearch_.notListed = static_cast<int>(unlisted_.size());
+}
+
+void Discovery::collectReplies(const wire::Bytes& probe, uint32_t probeId) {
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t nextProbe = 0;
+    const auto& probes = settings_.searchProbesMs;
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
+        if (m.header.isReply() && !m.header.isError() && m.header.op == wire::Op::Discover &&
+            m.header.requestId == probeId)
+            noteDiscovered(m, interfaceIndex, clock.elapsed(), false);
+        return false;
+    };
+    for (;;) {
+        const qint64 now = clock.elapsed();
+        if (nextProbe < probes.size() && now >= probes[nextProbe]) {
+            channel_.transport().send(probe, channel_.configPort(), Transport::AllInterfaces);
+            ++nextProbe;
+            continue;
+        }
+        // The maximum window holds however many replies keep arriving: every wait below ends by it.
+        const qint64 end =
+            std::min<qint64>(lastSearch_.lastNewMs + settings_.searchQuietMs, settings_.searchMaxMs);
+        if (now >= end)
+            break;
+        qint64 wake = end;
+        if (nextProbe < probes.size())
+            wake = std::min<qint64>(wake, probes[nextProbe]);
+        channel_.transport().receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
+    }
+    lastSearch_.totalMs = clock.elapsed();
+}
+
+bool Discovery::listed(const wire::Mac& mac) const {
+    return std::any_of(devices_.begin(), devices_.end(), [&](const FoundDevice& d) { return d.mac == mac; });
+}
+
+bool Discovery::full() const {
+    return devices_.size() >= static_cast<std::size_t>(std::max(0, settings_.maxDevices));
+}
+
+bool Discovery::noteDiscovered(const wire::Message& reply, int interfaceIndex, qint64 elapsedMs,
+                               bool byRange) {
+    // Devices beyond the cap are counted, not kept; the count itself is bounded so that a flood of
+    // invented MACs cannot grow it without limit.
+    constexpr std::size_t UnlistedCounted = 65536;
+    const wire::Mac& mac = reply.header.mac;
+    if (listed(mac) || unlisted_.count(mac))
+        return false;
+    if (full()) {
+        if (unlisted_.size() < UnlistedCounted)
+            unlisted_.insert(mac);
+        return false;
+    }
+    FoundDevice device = deviceFrom(reply);
+    device.interfaceName = channel_.transport().interfaceName(interfaceIndex);
+    device.foundByRange = byRange;
+    const uint32_t ip = parseIPv4(device.ip).value_or(0);
+    if (byRange)
+        channel_.memory().routes.learnRouted(mac, ip);
+    else
+        channel_.memory().routes.learn(mac, ip, interfaceIndex);
+    devices_.push_back(std::move(device));
+    lastSearch_.lastNewMs = elapsedMs;
+    return true;
+}
+
+void Discovery::addDevices(const std::vector<FoundDevice>& devices) {
+    for (const FoundDevice& d : devices)
+        if (!listed(d.mac) && !full())
+            devices_.push_back(d);
+}
+
+const FoundDevice* Discovery::current() const {
+    if (index_ < 0 || index_ >= count())
+        return nullptr;
+    return &devices_[static_cast<std::size_t>(index_)];
+}
+
+QString Discovery::note() const {
+    if (!channel_.transport().hasInterfaces())
+        return settings_.interfaces.isEmpty()
+                   ? QStringLiteral("No network connection to search on: no network interface of this "
+                                    "computer is up with an IPv4 address. Connect it to the cameras' "
+                                    "network, then click Search.")
+                   : QStringLiteral("The network interface %1 is not up with an IPv4 address, so no "
+                                    "camera can be found on it. Connect it, or choose another interface, "
+                                    "then search again.")
+                         .arg(settings_.interfaces.join(QStringLiteral(", ")));
+    if (lastSearch_.notListed > 0)
+        return QStringLiteral("%1 more devices answered but are not listed: the list holds the first %2. "
+                              "Search a smaller part of the network to see them.")
+            .arg(lastSearch_.notListed)
+            .arg(settings_.maxDevices);
+    return {};
+}
+
+} // namespace lumen::camera

@@ -1,0 +1,158 @@
+#include "camera/RangeSearch.h"
+
+#include "camera/CameraError.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace lumen::camera {
+
+namespace {
+
+// Often enough for a Cancel to stop the probes at once.
+constexpr qint64 ProgressEveryMs = 20;
+
+} // namespace
+
+void Discovery::searchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress) {
+    for (const AddressRange& range : ranges)
+        if (range.size() > (uint64_t(1) << (32 - WidestRangePrefix)))
+            throw CameraError(QCoreApplication::translate("lumen::camera",
+                                                          "The range %1 is larger than a /%2; search it in "
+                                                          "smaller parts.")
+                                  .arg(range.text)
+                                  .arg(WidestRangePrefix));
+    lastRangeSearch_ = {};
+    RangeSearch search(settings_, channel_, *this, hostAddresses(ranges));
+    lastRangeSearch_ = search.run(progress);
+    lastSearch_.notListed = static_cast<int>(unlisted_.size());
+}
+
+RangeSearch::RangeSearch(const ClientSettings& settings, RequestChannel& channel, Discovery& discovery,
+                         std::vector<uint32_t> addresses)
+    : settings_(settings), channel_(channel), discovery_(discovery), addresses_(std::move(addresses)),
+      probe_(channel.newRequest(wire::Op::Discover)), tries_(std::max(1, settings.rangeTries)),
+      probesPerMs_(std::max(1, settings.rangeProbesPerSecond) / 1000.0), triesSent_(addresses_.size(), 0),
+      answered_(addresses_.size(), false), inFlight_(addresses_.size(), false),
+      waiting_(static_cast<std::size_t>(tries_)) {
+    indexOf_.reserve(addresses_.size());
+    for (std::size_t i = 0; i < addresses_.size(); ++i)
+        indexOf_.emplace(addresses_[i], i);
+    probe_.header.mac = {};
+    wire::padRequest(probe_);
+    stats_.addresses = static_cast<qint64>(addresses_.size());
+}
+
+RangeSearchStats RangeSearch::run(const RangeProgressFn& progress) {
+    const qint64 sentBefore = channel_.transport().datagramsSent();
+    qint64 nextReportMs = 0;
+    clock_.start();
+    auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
+        return this->accept(m, interfaceIndex);
+    };
+    for (;;) {
+        const qint64 now = clock_.elapsed();
+        retireWaiting(now);
+        if (now >= nextReportMs) {
+            if (!report(progress)) {
+                stats_.cancelled = true;
+                break;
+            }
+            nextReportMs = now + ProgressEveryMs;
+        }
+        sendDue(now);
+        if (finished())
+            break;
+        channel_.transport().receive(QDeadlineTimer(std::max<qint64>(0, wakeAt(nextReportMs) - now)), accept);
+    }
+    if (!stats_.cancelled)
+        report(progress);
+    stats_.totalMs = clock_.elapsed();
+    for (std::size_t i = 0; i < addresses_.size(); ++i)
+        if (!answered_[i] && triesSent_[i] == tries_)
+            ++stats_.unanswered;
+    stats_.datagramsSent = channel_.transport().datagramsSent() - sentBefore;
+    return stats_;
+}
+
+bool RangeSearch::accept(const wire::Message& m, int interfaceIndex) {
+    if (!m.header.isReply() || m.header.isError() || m.header.op != wire::Op::Discover ||
+        m.header.requestId != probe_.header.requestId)
+        return false;
+    // The camera's own address in the reply is the address it was asked at.
+    if (auto at = indexOf_.find(m.header.ip); at != indexOf_.end() && !answered_[at->second])
+        settleAnswered(at->second);
+    if (discovery_.noteDiscovered(m, interfaceIndex, clock_.elapsed(), true))
+        ++stats_.found;
+    return false;
+}
+
+void RangeSearch::settleAnswered(std::size_t index) {
+    answered_[index] = true;
+    ++stats_.answered;
+    if (inFlight_[index]) {
+        inFlight_[index] = false;
+        --outstanding_;
+    }
+}
+
+void RangeSearch::retireWaiting(qint64 now) {
+    for (std::size_t t = 0; t < waiting_.size(); ++t)
+        while (!waiting_[t].empty() &&
+               (answered_[waiting_[t].front().index] || waiting_[t].front().deadlineMs <= now)) {
+            const std::size_t index = waiting_[t].front().index;
+            waiting_[t].pop_front();
+            if (answered_[index])
+                continue;
+            inFlight_[index] = false;
+            --outstanding_;
+            if (t + 1 < waiting_.size())
+                again_.push_back(index);
+        }
+}
+
+void RangeSearch::sendDue(qint64 now) {
+    // Retries go first, so that a long range does not keep the silent ones waiting.
+    const qint64 allowed = static_cast<qint64>(double(now) * probesPerMs_) + 1;
+    while (probesSent_ < allowed && (!again_.empty() || next_ < addresses_.size())) {
+        std::size_t index;
+        if (!again_.empty()) {
+            index = again_.front();
+            again_.pop_front();
+            if (answered_[index]) // a late answer came meanwhile
+                continue;
+        } else {
+            index = next_++;
+        }
+        probe_.header.ip = addresses_[index];
+        if (const auto datagram = wire::encode(probe_))
+            channel_.transport().sendTo(*datagram, addresses_[index], channel_.configPort());
+        const int t = triesSent_[index]++;
+        waiting_[static_cast<std::size_t>(t)].push_back(
+            {index, now + (qint64(std::max(1, settings_.rangeReplyTimeoutMs)) << t)});
+        inFlight_[index] = true;
+        ++probesSent_;
+        ++outstanding_;
+    }
+}
+
+bool RangeSearch::finished() const {
+    return next_ >= addresses_.size() && again_.empty() && outstanding_ == 0;
+}
+
+qint64 RangeSearch::wakeAt(qint64 nextReportMs) const {
+    qint64 wake = nextReportMs;
+    if (!again_.empty() || next_ < addresses_.size())
+        wake = std::min<qint64>(wake, static_cast<qint64>(double(probesSent_) / probesPerMs_));
+    for (const auto& queue : waiting_)
+        if (!queue.empty())
+            wake = std::min(wake, queue.front().deadlineMs);
+    return wake;
+}
+
+bool RangeSearch::report(const RangeProgressFn& progress) const {
+    return !progress || progress(RangeProgress{static_cast<qint64>(next_), stats_.addresses,
+                                               static_cast<int>(stats_.answered)});
+}
+
+} // namespace lumen::camera
