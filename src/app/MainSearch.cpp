@@ -16,8 +16,8 @@ void FrmMain::Search() {
     setMousePointer(forms::Pointer::Working);
     state_.MsgTitle = QString::fromLatin1(kMsgTitle);
     List->Clear();
-    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
-                          "network, then click Search."));
+    // Until the search is done the empty list says what is going on, not that nothing was found.
+    List->setEmptyText(searchingText());
     setSearching(true);
     search_.start(
         [this, ranges = rangeCamAddresses()](tasks::Worker& worker) {
@@ -45,6 +45,8 @@ void FrmMain::searchFound(const std::vector<camera::FoundDevice>& devices, const
     // A fresh discovery instance holds the list: the one before keeps the last list until now.
     cam = services().cameras();
     cam->AddDevices(devices);
+    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
+                          "network, then click Search."));
     rememberRangeCams();
     fillList();
     setSearching(false);
@@ -59,6 +61,7 @@ void FrmMain::searchEnded(std::exception_ptr failure) {
     setSearching(false);
     state_.CamCount = 0;
     LblStatus->setText(QString());
+    List->setEmptyText(QString());
     std::rethrow_exception(failure);
 }
 
