@@ -5,8 +5,6 @@
 #include "app/FrmMain.h"
 #include "app/WizardState.h"
 #include "camera/Addresses.h"
-#include "tasks/AddressPlan.h"
-#include "tasks/AddressProbe.h"
 #include "tasks/Csv.h"
 
 #include <QGridLayout>
@@ -19,7 +17,6 @@ namespace lumen::app {
 
 namespace {
 
-constexpr int ProbeThreads = 16;
 constexpr int Margin = 12;
 
 // How far a camera's bar has got at each stage of its run, in per cent.
@@ -44,16 +41,6 @@ QLabel* heading(const QString& text, QWidget* parent) {
 }
 
 } // namespace
-
-struct FrmAssignAddresses::Run {
-    camera::CameraAccessFactory factory;
-    std::vector<tasks::BatchCamera> cameras;
-    tasks::PlanRequest plan;
-    // Some cameras were found behind routers: the candidate addresses are asked there too.
-    bool throughRouters = false;
-    tasks::BatchSettings settings;
-    std::shared_ptr<tasks::BatchControl> control;
-};
 
 FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     : Form(app, Name, tr("Assign Addresses")) {
@@ -125,15 +112,11 @@ FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     CmdSave->setEnabled(false);
 }
 
+// Closed during a run: the run stops as soon as the operations in hand return; nothing more of it
+// reaches the window.
 FrmAssignAddresses::~FrmAssignAddresses() {
-    if (!worker_.joinable())
-        return;
-    // The window is going: the run stops as soon as the operation in hand returns.
     control_->cancel = true;
     control_->abandon = true;
-    worker_.join();
-    if (!finished_)
-        app().backgroundWorkEnded();
 }
 
 void FrmAssignAddresses::Form_Load() {
@@ -226,30 +209,30 @@ void FrmAssignAddresses::CmdAssign_Click() {
         return;
     }
 
-    auto run = std::make_shared<Run>();
-    run->factory = services().cameras;
+    startRun(request(*address, *dns1, *dns2));
+}
+
+tasks::AssignRequest FrmAssignAddresses::request(const NewAddress& address, const QString& dns1,
+                                                 const QString& dns2) const {
+    tasks::AssignRequest request;
     for (int index : runRows_) {
         const camera::FoundDevice& c = cameras_[static_cast<std::size_t>(index)];
-        run->cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
-        run->throughRouters = run->throughRouters || c.foundByRange;
+        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
     }
-    run->plan = {*camera::parseIPv4(address->ip), *camera::parseIPv4(address->mask), runRows_.size(), {}};
     for (const camera::FoundDevice& c : cameras_)
-        if (const auto held = camera::parseIPv4(c.ip))
-            run->plan.held.insert(*held);
-    if (const auto gateway = camera::parseIPv4(address->gateway); gateway && *gateway != 0)
-        run->plan.held.insert(*gateway);
-    run->settings.mask = address->mask;
-    run->settings.gateway = address->gateway;
-    run->settings.dns1 = *dns1;
-    run->settings.dns2 = *dns2;
-    run->settings.loginId = TxtAdminID->text();
-    run->settings.password = TxtPassword->text();
-    control_ = std::make_shared<tasks::BatchControl>();
-    run->control = control_;
+        request.held.push_back(c.ip);
+    request.first = *camera::parseIPv4(address.ip);
+    request.mask = *camera::parseIPv4(address.mask);
+    request.settings.mask = address.mask;
+    request.settings.gateway = address.gateway;
+    request.settings.dns1 = dns1;
+    request.settings.dns2 = dns2;
+    request.settings.loginId = TxtAdminID->text();
+    request.settings.password = TxtPassword->text();
+    return request;
+}
 
-    if (worker_.joinable())
-        worker_.join(); // the last run's worker, which has posted its end already
+void FrmAssignAddresses::startRun(tasks::AssignRequest request) {
     for (int index : ChkCamera.indices()) {
         LblNewIP(index).setText(QString());
         LblResult(index).setText(QString());
@@ -257,60 +240,55 @@ void FrmAssignAddresses::CmdAssign_Click() {
     }
     results_.clear();
     done_ = 0;
-    finished_ = false;
     PrgOverall->setRange(0, static_cast<int>(runRows_.size()));
     PrgOverall->setValue(0);
     LblRemaining->setText(tr("Checking which addresses are free…"));
     setRunning(true);
-    app().backgroundWorkStarted();
-    worker_ = std::thread(&FrmAssignAddresses::work, run, this);
+    control_ = std::make_shared<tasks::BatchControl>();
+    run_.start(
+        [this, request = std::move(request), control = control_](tasks::Worker& worker) {
+            tasks::AssignReport report;
+            report.planned = [&](const tasks::AddressPlan& plan) {
+                worker.report([this, plan, first = request.first] { planned(plan, first); });
+            };
+            report.batch.stage = [&](std::size_t i, tasks::BatchStage s) {
+                worker.report([this, i, s] { stageReached(i, s); });
+            };
+            report.batch.waiting = [&](qint64, qint64 left) {
+                worker.report([this, left] { waiting(left); });
+            };
+            report.batch.finished = [&](std::size_t i, const tasks::CameraResult& r) {
+                worker.report([this, i, r] { finishedCamera(i, r); });
+            };
+            const tasks::AssignOutcome outcome =
+                tasks::runAssignment(worker.cameras(), request, *control, report);
+            if (!outcome.plan.ranOut)
+                worker.report([this] { runEnded(QString()); });
+        },
+        [this](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                runEnded(
+                    tr("The cameras could not be assigned: %1").arg(QString::fromStdString(error.what())));
+            }
+        });
 }
 
-void FrmAssignAddresses::work(const std::shared_ptr<Run>& run, FrmAssignAddresses* window) {
-    // Every report goes to the window as a queued call; Qt drops it if the window has gone.
-    const auto post = [window](std::function<void()> call) {
-        QMetaObject::invokeMethod(window, std::move(call), Qt::QueuedConnection);
-    };
-    try {
-        const tasks::AddressPlan plan =
-            tasks::planAddresses(run->plan, [&](const std::vector<uint32_t>& candidates) {
-                return tasks::addressesInUse(run->factory, candidates, ProbeThreads, run->throughRouters);
-            });
-        if (plan.ranOut) {
-            const QString text =
-                tr("The subnet has too few free addresses from %1 on for %2 cameras, so no camera "
-                   "has been changed. Enter a lower first address or a wider subnet mask, or "
-                   "check fewer cameras.")
-                    .arg(camera::dottedIPv4(run->plan.first))
-                    .arg(run->cameras.size());
-            post([window, text] { window->runEnded(text); });
-            return;
-        }
-        std::vector<QString> addresses;
-        for (uint32_t a : plan.addresses)
-            addresses.push_back(camera::dottedIPv4(a));
-        post([window, addresses] { window->planned(addresses); });
-        tasks::BatchReport report;
-        report.stage = [&](std::size_t i, tasks::BatchStage s) {
-            post([window, i, s] { window->stageReached(i, s); });
-        };
-        report.waiting = [&](qint64, qint64 left) { post([window, left] { window->waiting(left); }); };
-        report.finished = [&](std::size_t i, const tasks::CameraResult& r) {
-            post([window, i, r] { window->finishedCamera(i, r); });
-        };
-        tasks::assignAddresses(run->factory, run->cameras, addresses, run->settings, *run->control, report);
-        post([window] { window->runEnded(QString()); });
-    } catch (const std::exception& error) {
-        const QString text =
-            tr("The cameras could not be assigned: %1").arg(QString::fromStdString(error.what()));
-        post([window, text] { window->runEnded(text); });
+void FrmAssignAddresses::planned(const tasks::AddressPlan& plan, uint32_t first) {
+    if (plan.ranOut) {
+        runEnded(tr("The subnet has too few free addresses from %1 on for %2 cameras, so no camera "
+                    "has been changed. Enter a lower first address or a wider subnet mask, or "
+                    "check fewer cameras.")
+                     .arg(camera::dottedIPv4(first))
+                     .arg(runRows_.size()));
+        return;
     }
-}
-
-void FrmAssignAddresses::planned(const std::vector<QString>& addresses) {
-    results_.resize(addresses.size());
-    for (std::size_t i = 0; i < addresses.size() && i < runRows_.size(); ++i)
-        LblNewIP(runRows_[i]).setText(addresses[i]);
+    results_.resize(plan.addresses.size());
+    for (std::size_t i = 0; i < plan.addresses.size() && i < runRows_.size(); ++i)
+        LblNewIP(runRows_[i]).setText(camera::dottedIPv4(plan.addresses[i]));
     LblRemaining->setText(tr("Writing the new addresses and restarting the cameras…"));
 }
 
@@ -335,8 +313,6 @@ void FrmAssignAddresses::finishedCamera(std::size_t row, const tasks::CameraResu
 }
 
 void FrmAssignAddresses::runEnded(const QString& problem) {
-    finished_ = true;
-    app().backgroundWorkEnded();
     if (!problem.isEmpty())
         results_.clear();
     setRunning(false);

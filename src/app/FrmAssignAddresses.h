@@ -7,24 +7,24 @@
 // result, the window the overall progress and the time left. Cancel lets the cameras in hand finish
 // and skips the rest; Save… writes the results as CSV.
 //
-// Threads: the camera work runs on a worker thread of its own (which starts more, one camera-access
-// instance each); its reports reach the window as queued calls, dropped once the window is gone. The
-// window never waits for the worker, except when it is destroyed during a run: it then asks the run
-// to stop at once and joins it.
+// The run itself is tasks::runAssignment (AssignRun.h), on the window's runner (forms/WindowWork.h):
+// its reports reach the window on its own thread and stop with the window. The window never waits
+// for the run; closed during one, it asks the run to stop at once (the cameras in hand still finish).
 
+#include "app/AddressFields.h"
 #include "forms/CheckBox.h"
 #include "forms/ControlArray.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
+#include "forms/WindowWork.h"
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
-#include "tasks/BatchAssign.h"
+#include "tasks/AssignRun.h"
 #include "tasks/CameraList.h"
 
 #include <QProgressBar>
 #include <memory>
-#include <thread>
 
 namespace lumen::app {
 
@@ -37,7 +37,7 @@ public:
 
     void Form_Load() override;
     void CloseBox_Click() override;
-    bool running() const { return worker_.joinable() && !finished_; }
+    bool running() const { return run_.running(); }
 
     // One row per camera of the last search, by its index in the list.
     forms::ControlArray<forms::CheckBox> ChkCamera{QStringLiteral("ChkCamera")};
@@ -63,8 +63,6 @@ public:
     forms::CommandButton* CmdClose;
 
 private:
-    struct Run; // what the worker needs, copied from the window when Assign is clicked
-
     void CmdAssign_Click();
     void CmdCancel_Click();
     void CmdSave_Click();
@@ -72,13 +70,15 @@ private:
     void reject(forms::TextBox& field, const QString& message);
     void addRow(int index, const camera::FoundDevice& camera);
     void setRunning(bool running);
-    // The worker's reports, on the user-interface thread.
-    void planned(const std::vector<QString>& addresses);
+    // What Assign hands the run: the checked cameras, the listed cameras' addresses, the fields.
+    tasks::AssignRequest request(const NewAddress& address, const QString& dns1, const QString& dns2) const;
+    void startRun(tasks::AssignRequest request);
+    // The run's reports, on the user-interface thread.
+    void planned(const tasks::AddressPlan& plan, uint32_t first);
     void stageReached(std::size_t row, tasks::BatchStage stage);
     void waiting(qint64 remainingMs);
     void finishedCamera(std::size_t row, const tasks::CameraResult& result);
     void runEnded(const QString& problem);
-    static void work(const std::shared_ptr<Run>& run, FrmAssignAddresses* window);
 
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
@@ -87,9 +87,8 @@ private:
     std::vector<int> runRows_; // the rows of the cameras in the run, in list order
     std::vector<tasks::CameraResult> results_;
     std::size_t done_ = 0;
-    std::shared_ptr<tasks::BatchControl> control_;
-    std::thread worker_;
-    bool finished_ = false;
+    std::shared_ptr<tasks::BatchControl> control_ = std::make_shared<tasks::BatchControl>();
+    forms::WindowWork run_{*this};
 };
 
 } // namespace lumen::app

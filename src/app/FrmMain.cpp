@@ -57,6 +57,7 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     CboInterface->setGeometry(listLeft + labelWidth, content.top(), listWidth - labelWidth, chooserHeight);
     LblInterface->setBuddy(CboInterface);
     fillInterfaceChooser(*CboInterface, services());
+    chooserUsable_ = CboInterface->isEnabled();
     renewCameraAccess();
 
     List = new forms::ListBox(QStringLiteral("List"), this);
@@ -112,29 +113,6 @@ void FrmMain::CloseBox_Click() {
     CmdExit_Click();
 }
 
-void FrmMain::Search() {
-    LblStatus->setText(searchingText());
-    setMousePointer(forms::Pointer::Busy);
-    state_.MsgTitle = QString::fromLatin1(kMsgTitle);
-    List->Clear();
-    List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
-                          "network, then click Search."));
-    cam->Search();
-    searchRangeCams();
-    fillList();
-    showSearchNote(state_.CamCount > 0);
-}
-
-void FrmMain::searchRangeCams() {
-    std::vector<camera::AddressRange> addresses;
-    for (const auto& [mac, ip] : state_.RangeCams)
-        if (const auto address = camera::parseIPv4(ip))
-            addresses.push_back({*address, *address, ip});
-    if (!addresses.empty())
-        cam->SearchRanges(addresses, {});
-    rememberRangeCams();
-}
-
 void FrmMain::rememberRangeCams() {
     state_.RangeCams.clear();
     for (int32_t j = 0; j < cam->DeviceCount(); ++j) {
@@ -183,8 +161,7 @@ void FrmMain::showSearchStatus() {
 
 // What the search has to say beyond its list (no usable interface, devices beyond the list's cap):
 // in place of the empty list's hint, or in a message once the list is filled.
-void FrmMain::showSearchNote(bool listed) {
-    const QString note = cam->SearchNote();
+void FrmMain::showSearchNote(bool listed, const QString& note) {
     if (!listed && !note.isEmpty())
         List->setEmptyText(note);
     setMousePointer(forms::Pointer::Default);

@@ -9,6 +9,7 @@
 #include "forms/Form.h"
 #include "forms/ListBox.h"
 #include "forms/SimpleControls.h"
+#include "forms/WindowWork.h"
 
 #include <memory>
 
@@ -55,16 +56,28 @@ public:
     // list is filled afresh. Returns how many rows it gained.
     int joinDevices(const std::vector<camera::FoundDevice>& devices);
 
+    // True while a search runs in the background (MainSearch.cpp).
+    bool searching() const { return search_.running(); }
+
 private:
+    // Starts a search on the runner; the list fills when it is done. Meanwhile the window repaints,
+    // the rest of it is disabled and Search reads Cancel (Escape cancels too).
     void Search();
-    // Asks the cameras found by range earlier in this run at their addresses (a broadcast search
-    // never reaches them); those that answer join the list.
-    void searchRangeCams();
+    // Abandons the search in hand: the list of the search before it comes back.
+    void cancelSearch();
+    // The cameras found by range earlier in this run, at their addresses: a broadcast search never
+    // reaches them, so each search asks them there too.
+    std::vector<camera::AddressRange> rangeCamAddresses() const;
+    // What the worker found: it becomes the list (cam keeps it).
+    void searchFound(const std::vector<camera::FoundDevice>& devices, const QString& note);
+    void searchEnded(std::exception_ptr failure);
+    void setSearching(bool searching);
+    void keyPressEvent(QKeyEvent* event) override;
     // Remembers the cameras of the list found only by range, at their addresses, for later searches.
     void rememberRangeCams();
     // Fills the list from cam's devices, the supported series only.
     void fillList();
-    void showSearchNote(bool listed);
+    void showSearchNote(bool listed, const QString& note);
     void showSearchStatus();
     void SelectCamera(bool openWebPage);
     // True when a row of the current list is selected; otherwise asks the user to select one.
@@ -72,7 +85,7 @@ private:
     void List_Click() { SelectCamera(false); }
     void List_DblClick() { SelectCamera(true); }
     void CmdWizard_Click();
-    void CmdReSearch_Click() { Search(); }
+    void CmdReSearch_Click();
     void CmdSearchAddresses_Click();
     void CmdLink_Click();
     void CmdExit_Click();
@@ -84,6 +97,8 @@ private:
     void renewCameraAccess();
 
     WizardState& state_;
+    bool chooserUsable_ = true; // false on a simulated segment: there is nothing to choose
+    forms::WindowWork search_{*this};
 };
 
 } // namespace lumen::app

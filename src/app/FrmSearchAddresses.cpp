@@ -1,7 +1,9 @@
 #include "app/FrmSearchAddresses.h"
 
 #include "app/FrmMain.h"
+#include "camera/CameraError.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@ const QString kRangesKey = QStringLiteral("search/addressRanges");
 constexpr int Margin = 16;
 constexpr int Spacing = 10;
 constexpr int ButtonWidth = 96;
+constexpr qint64 ProgressEveryMs = 100;
 
 QString number(qint64 n) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
@@ -119,14 +122,27 @@ void FrmSearchAddresses::CmdSearch_Click() {
     PrgSearch->setRange(0, 1);
     PrgSearch->setValue(0);
     LblProgress->setText(tr("Asking every address of the ranges..."));
-    run_ = std::make_unique<RangeSearchRun>(
-        services().cameras, *ranges, this, [this](const camera::RangeProgress& p) { showProgress(p); },
-        [this](const RangeSearchRun::Result& result) { finished(result); });
+    run_.start(
+        [this, ranges = *ranges](tasks::Worker& worker) {
+            QElapsedTimer sinceShown;
+            worker.cam().SearchRanges(ranges, [&](const camera::RangeProgress& progress) {
+                if (worker.cancelled())
+                    return false;
+                // The window needs no more than a few updates a second.
+                if (!sinceShown.isValid() || sinceShown.elapsed() >= ProgressEveryMs) {
+                    worker.report([this, progress] { showProgress(progress); });
+                    sinceShown.start();
+                }
+                return true;
+            });
+            worker.report([this, devices = worker.cam().Devices(), cancelled = worker.cancelled()] {
+                finished(devices, cancelled);
+            });
+        },
+        [this](std::exception_ptr failure) { failed(failure); });
 }
 
 void FrmSearchAddresses::showProgress(const camera::RangeProgress& p) {
-    if (!run_)
-        return;
     // A range of up to 65,536 addresses per range, a few ranges: within the bar's int.
     PrgSearch->setRange(0, static_cast<int>(std::min<qint64>(p.total, std::numeric_limits<int>::max())));
     PrgSearch->setValue(static_cast<int>(std::min<qint64>(p.probed, std::numeric_limits<int>::max())));
@@ -134,34 +150,43 @@ void FrmSearchAddresses::showProgress(const camera::RangeProgress& p) {
         tr("Asked %1 of %2 addresses; %3 answered.").arg(number(p.probed), number(p.total), number(p.found)));
 }
 
-void FrmSearchAddresses::finished(const RangeSearchRun::Result& result) {
-    run_.reset();
+void FrmSearchAddresses::failed(std::exception_ptr failure) {
     setSearching(false);
-    if (!result.error.isEmpty()) {
-        LblProgress->setText(tr("The search could not run."));
-        MsgBox(result.error, forms::msgbox::Critical, state_.MsgTitle);
+    if (!failure)
         return;
+    LblProgress->setText(tr("The search could not run."));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const camera::CameraError& error) {
+        MsgBox(error.description(), forms::msgbox::Critical, state_.MsgTitle);
+    } catch (const std::exception& error) {
+        MsgBox(tr("The search could not run: %1").arg(QString::fromStdString(error.what())),
+               forms::msgbox::Critical, state_.MsgTitle);
     }
-    const int added = app().form<FrmMain>().joinDevices(result.devices);
+}
+
+void FrmSearchAddresses::finished(const std::vector<camera::FoundDevice>& devices, bool cancelled) {
+    setSearching(false);
+    const int added = app().form<FrmMain>().joinDevices(devices);
     const QString found =
         tr("%1 answered; %2 joined the list.")
-            .arg(counted(static_cast<qint64>(result.devices.size()), tr("1 device"), tr("%1 devices")),
+            .arg(counted(static_cast<qint64>(devices.size()), tr("1 device"), tr("%1 devices")),
                  counted(added, tr("1 camera"), tr("%1 cameras")));
-    if (result.cancelled) {
+    if (cancelled) {
         LblProgress->setText(tr("Cancelled. %1").arg(found));
         return;
     }
     PrgSearch->setValue(PrgSearch->maximum());
-    LblProgress->setText(result.devices.empty()
+    LblProgress->setText(devices.empty()
                              ? tr("No device answered at the addresses of these ranges. Check the ranges, "
                                   "and that this computer has a route to those networks.")
                              : tr("Done. %1").arg(found));
 }
 
 void FrmSearchAddresses::CmdCancel_Click() {
-    if (!run_)
+    if (!run_.running())
         return;
-    run_->cancel();
+    run_.cancel();
     CmdCancel->setEnabled(false);
     LblProgress->setText(tr("Cancelling..."));
 }

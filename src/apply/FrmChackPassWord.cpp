@@ -60,20 +60,54 @@ FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState
 void FrmChackPassWord::CmdYes_Click() {
     const QString id = Text1->text();
     const QString password = TxtPassWord->text();
+    setChecking(true);
+    login_.start(
+        [this, id, password, mac = state_.SelCamMAC, ip = state_.SelCamIP,
+         loginInfo = state_.SelCamLoginInfo](tasks::Worker& worker) {
+            camera::CameraAccess& camera = worker.cam();
+            camera.RemoteMAC(mac);
+            camera.RemoteIP(ip);
+            camera.UseLoginInfo(0, loginInfo);
+            const bool accepted = camera.CheckLogin(id, password) == -1;
+            // A silent or locked camera is no reason to doubt the password: say what happened instead.
+            const QString refusal =
+                accepted
+                    ? QString()
+                    : app::loginRefusalText(
+                          camera, QStringLiteral("Password Error . Please Re-Enter The Correct Password"));
+            worker.report([=, this] { loginChecked(id, password, accepted, refusal); });
+        },
+        [this](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            setChecking(false);
+            std::rethrow_exception(failure);
+        });
+}
+
+void FrmChackPassWord::loginChecked(const QString& id, const QString& password, bool accepted,
+                                    const QString& refusal) {
+    setChecking(false);
+    if (!accepted) {
+        MsgBox(refusal, forms::msgbox::Critical, state_.MsgTitle);
+        return;
+    }
     camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
     CamTemp.RemoteMAC(state_.SelCamMAC);
     CamTemp.RemoteIP(state_.SelCamIP);
     CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);
-    if (CamTemp.CheckLogin(id, password) == -1) {
-        app::rememberAdminID(services(), id);
-        app().show(QString::fromLatin1(FrmChangeIPAddress::Name));
-        app().unload(QString::fromLatin1(Name));
-        return;
-    }
-    // A silent or locked camera is no reason to doubt the password: say what happened instead.
-    MsgBox(app::loginRefusalText(CamTemp,
-                                 QStringLiteral("Password Error . Please Re-Enter The Correct Password")),
-           forms::msgbox::Critical, state_.MsgTitle);
+    CamTemp.LoginID(id);
+    CamTemp.LoginPassword(password);
+    app::rememberAdminID(services(), id);
+    app().show(QString::fromLatin1(FrmChangeIPAddress::Name));
+    app().unload(QString::fromLatin1(Name));
+}
+
+void FrmChackPassWord::setChecking(bool checking) {
+    setMousePointer(checking ? forms::Pointer::Working : forms::Pointer::Default);
+    Text1->setReadOnly(checking);
+    TxtPassWord->setReadOnly(checking);
+    CmdYes->setEnabled(!checking);
 }
 
 void FrmChackPassWord::CmdCancel_Click() {

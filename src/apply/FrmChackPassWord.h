@@ -1,11 +1,14 @@
 #pragma once
 // The login check of the address repair: the camera's administrator ID and password, checked with the
-// camera before its address may be changed.
+// camera before its address may be changed. The check runs in the background (its key stretching
+// takes a moment); the dialog waits with its fields and Yes disabled. Once the camera took the login,
+// the main window's CamTemp goes on in the session the check opened.
 
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
+#include "forms/WindowWork.h"
 
 namespace lumen::apply {
 
@@ -29,8 +32,12 @@ public:
 private:
     void CmdYes_Click();
     void CmdCancel_Click();
+    // The camera's answer: accepted, or the message saying why not.
+    void loginChecked(const QString& id, const QString& password, bool accepted, const QString& refusal);
+    void setChecking(bool checking);
 
     app::WizardState& state_;
+    forms::WindowWork login_{*this};
 };
 
 } // namespace lumen::apply

@@ -104,16 +104,31 @@ void FrmChangeIPAddress::CmdOk_Click() {
     const std::optional<app::NewAddress> accepted = fields.check(*Text1, *Text2, *Text3);
     if (!accepted)
         return;
-    const auto& [ip, mask, gateway] = *accepted;
+    setMousePointer(forms::Pointer::Working);
+    CmdOk->setEnabled(false);
+    probe_.start(
+        [this, address = *accepted](tasks::Worker& worker) {
+            worker.report([this, address, inUse = tasks::addressInUse(worker.cam(), address.ip)] {
+                addressProbed(address, inUse);
+            });
+        },
+        [this](std::exception_ptr failure) {
+            CmdOk->setEnabled(true);
+            if (failure)
+                std::rethrow_exception(failure);
+        });
+}
 
-    setMousePointer(forms::Pointer::Busy);
-    camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
-    if (tasks::addressInUse(CamTemp, ip)) {
+void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, bool inUse) {
+    const auto& [ip, mask, gateway] = address;
+    if (inUse) {
         setMousePointer(forms::Pointer::Default);
         reject(*Text1, tasks::ipConflictText(ip));
         return;
     }
 
+    setMousePointer(forms::Pointer::Busy);
+    camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
     CamTemp.RemoteMAC(state_.SelCamMAC);
     CamTemp.RemoteIP(state_.SelCamIP);
     CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);

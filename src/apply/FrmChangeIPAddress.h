@@ -5,10 +5,12 @@
 // The camera then restarts; once it answers at its new address (or the wait is over) the main window
 // is opened afresh, so its new search shows the camera there, selected (ReturnCheck.h).
 
+#include "app/AddressFields.h"
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
+#include "forms/WindowWork.h"
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
 
@@ -47,11 +49,14 @@ public:
 
 private:
     void CmdOk_Click();
+    // After the probe of the new address (in the background): reject it, or write it and wait.
+    void addressProbed(const app::NewAddress& address, bool inUse);
     void reject(forms::TextBox& field, const QString& message);
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
+    forms::WindowWork probe_{*this};
 };
 
 } // namespace lumen::apply

@@ -4,9 +4,7 @@
 #include "camera/CameraError.h"
 #include "cli/ProgressLine.h"
 #include "cli/Text.h"
-#include "tasks/AddressPlan.h"
-#include "tasks/AddressProbe.h"
-#include "tasks/BatchAssign.h"
+#include "tasks/AssignRun.h"
 #include "tasks/CameraList.h"
 #include "tasks/Csv.h"
 
@@ -16,9 +14,6 @@
 namespace lumen::cli {
 
 namespace {
-
-// Address probes run side by side: each one that finds nothing waits out its time-outs.
-constexpr int ProbeThreads = 16;
 
 void printMessage(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n';
@@ -77,28 +72,43 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     }
 
     // Every address is chosen before any camera is touched.
-    tasks::PlanRequest request{*camera::parseIPv4(a.from), *camera::parseIPv4(a.mask), taken.size(), {}};
+    tasks::AssignRequest request;
+    for (const camera::FoundDevice& c : taken)
+        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
     for (const camera::FoundDevice& c : listed)
-        if (const auto held = camera::parseIPv4(c.ip))
-            request.held.insert(*held);
-    if (const auto gateway = camera::parseIPv4(a.gateway); gateway && *gateway != 0)
-        request.held.insert(*gateway);
-    tasks::AddressPlan plan;
+        request.held.push_back(c.ip);
+    request.first = *camera::parseIPv4(a.from);
+    request.mask = *camera::parseIPv4(a.mask);
+    request.settings.mask = a.mask;
+    request.settings.gateway = a.gateway;
+    request.settings.dns1 = a.dns1;
+    request.settings.dns2 = a.dns2;
+    request.settings.loginId = a.login;
+    request.settings.password = a.password;
+    request.settings.returnLimit = std::chrono::seconds(a.waitSeconds);
+    tasks::AssignReport report;
+    report.planned = [&](const tasks::AddressPlan& plan) {
+        for (uint32_t used : plan.inUse)
+            out << tr("%1 is in use by another device: skipped").arg(camera::dottedIPv4(used)).toStdString()
+                << '\n';
+    };
+    report.batch.finished = [&](std::size_t, const tasks::CameraResult& r) {
+        out << QStringLiteral("%1  %2 -> %3  %4")
+                   .arg(camera::colonMac(r.mac), r.oldIp, r.newIp, r.result)
+                   .toStdString()
+            << std::endl;
+    };
+    tasks::BatchControl control;
+    tasks::AssignOutcome outcome;
     try {
-        // Cameras behind routers get no address probe of the segment: with ranges, each candidate is
-        // also asked by unicast.
-        plan = tasks::planAddresses(request, [&](const std::vector<uint32_t>& candidates) {
-            return tasks::addressesInUse(cameras, candidates, ProbeThreads, !a.ranges.empty());
-        });
+        outcome = tasks::runAssignment(cameras, request, control, report);
     } catch (const std::exception& error) {
+        // Only the probes throw, before any camera is touched.
         printMessage(tr("The addresses could not be checked: %1").arg(QString::fromStdString(error.what())),
                      err);
         return AssignFailedExitCode;
     }
-    for (uint32_t used : plan.inUse)
-        out << tr("%1 is in use by another device: skipped").arg(camera::dottedIPv4(used)).toStdString()
-            << '\n';
-    if (plan.ranOut) {
+    if (outcome.plan.ranOut) {
         printMessage(
             tr("The subnet %1/%2 has too few free addresses from %1 on for %3 cameras; no camera has "
                "been changed. Give a lower --from or a wider --mask.")
@@ -107,32 +117,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
             err);
         return AssignFailedExitCode;
     }
-
-    std::vector<tasks::BatchCamera> batch;
-    std::vector<QString> addresses;
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        batch.push_back({camera::decimalMac(taken[i].mac), taken[i].ip, taken[i].model, taken[i].loginInfo,
-                         taken[i].foundByRange});
-        addresses.push_back(camera::dottedIPv4(plan.addresses[i]));
-    }
-    tasks::BatchSettings settings;
-    settings.mask = a.mask;
-    settings.gateway = a.gateway;
-    settings.dns1 = a.dns1;
-    settings.dns2 = a.dns2;
-    settings.loginId = a.login;
-    settings.password = a.password;
-    settings.returnLimit = std::chrono::seconds(a.waitSeconds);
-    tasks::BatchControl control;
-    tasks::BatchReport report;
-    report.finished = [&](std::size_t, const tasks::CameraResult& r) {
-        out << QStringLiteral("%1  %2 -> %3  %4")
-                   .arg(camera::colonMac(r.mac), r.oldIp, r.newIp, r.result)
-                   .toStdString()
-            << std::endl;
-    };
-    const std::vector<tasks::CameraResult> results =
-        tasks::assignAddresses(cameras, batch, addresses, settings, control, report);
+    const std::vector<tasks::CameraResult>& results = outcome.results;
 
     const auto ok = static_cast<std::size_t>(
         std::count_if(results.begin(), results.end(), [](const tasks::CameraResult& r) { return r.ok(); }));

@@ -94,10 +94,12 @@ QtMousePointer::~QtMousePointer() {
 void QtMousePointer::set(Pointer pointer) {
     if (pointer == current_)
         return;
+    if (current_ != Pointer::Default)
+        QApplication::restoreOverrideCursor();
     if (pointer == Pointer::Busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    else if (pointer == Pointer::Working)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
     current_ = pointer;
     // The handler that asked for the busy pointer blocks next: the window system must get the new
     // pointer (and whatever the window has just drawn, e.g. a status line) now, not afterwards.
@@ -235,6 +237,7 @@ Services qtServices(camera::CameraAccessFactory cameras, std::shared_ptr<SearchN
     services.keys = std::make_shared<QtKeystrokes>();
     services.shell = std::make_shared<QtShell>();
     services.sleeper = std::make_shared<QtSleeper>();
+    services.executor = std::make_shared<tasks::WorkerThreads>();
     services.programEnd = std::make_shared<QtProgramEnd>();
     services.cameras = std::move(cameras);
     services.files = std::make_shared<QtFileChooser>();

@@ -39,4 +39,12 @@ void RecordingKeystrokes::send(const QList<QKeyCombination>& keys) {
     deliverToFocusedWidget(keys);
 }
 
+void RecordingExecutor::execute(std::function<void()> work) {
+    ++runs;
+    if (onWorkerThreads)
+        threads_.execute(std::move(work));
+    else
+        work();
+}
+
 } // namespace lumen::forms

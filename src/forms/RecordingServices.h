@@ -124,6 +124,20 @@ public:
     QStringList choice;
 };
 
+// Runs the windows' background work inline, so that a click has its whole result when it returns, and
+// counts the runs. A test of what happens while work is in hand (Cancel, a window closed meanwhile)
+// sets onWorkerThreads and lets the events run until the window says it is done.
+class RecordingExecutor final : public tasks::Executor {
+public:
+    void execute(std::function<void()> work) override;
+    bool runsInline() const override { return !onWorkerThreads; }
+    bool onWorkerThreads = false;
+    int runs = 0;
+
+private:
+    tasks::WorkerThreads threads_;
+};
+
 // One recorder of each kind, with typed access for the checks.
 struct RecordingServices {
     std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
@@ -136,10 +150,11 @@ struct RecordingServices {
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedSubnets> subnets = std::make_shared<FixedSubnets>();
     std::shared_ptr<FixedNetwork> network = std::make_shared<FixedNetwork>();
+    std::shared_ptr<RecordingExecutor> executor = std::make_shared<RecordingExecutor>();
 
     Services bundle(camera::CameraAccessFactory cameras) const {
         return Services{messages,           pointer, keys,     shell,   sleeper, programEnd,
-                        std::move(cameras), files,   settings, subnets, network};
+                        std::move(cameras), files,   settings, subnets, network, executor};
     }
 };
 

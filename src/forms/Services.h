@@ -4,6 +4,7 @@
 // global; the bundle is handed to the FormApplication.
 
 #include "camera/CameraAccess.h"
+#include "tasks/Executor.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -43,7 +44,9 @@ public:
     virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
 };
 
-enum class Pointer { Default, Busy };
+// Busy: the program does not take input until the handler returns. Working: work runs in the
+// background and the window still answers (its Cancel, say).
+enum class Pointer { Default, Busy, Working };
 
 // The screen-wide mouse pointer.
 class MousePointer {
@@ -151,6 +154,9 @@ struct Services {
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<LocalSubnets> subnets;
     std::shared_ptr<SearchNetwork> network;
+    // Where the windows' background work runs (forms/WindowWork.h): worker threads in the program,
+    // inline under the recorders.
+    std::shared_ptr<tasks::Executor> executor;
 };
 
 } // namespace lumen::forms

@@ -68,9 +68,11 @@ void FrmSetIPAddress::Form_Load() {
 }
 
 void FrmSetIPAddress::CmdNext_Click() {
-    if (!checkFields() || !checkNoClash())
-        return;
+    if (checkFields())
+        checkNoClash();
+}
 
+void FrmSetIPAddress::acceptPage() {
     state_.NewIPAddress = app::TrimSpaces(TxtIPAddress->text());
     state_.NewSubnetMask = app::TrimSpaces(TxtSubnetMask->text());
     state_.NewGateway = app::TrimSpaces(TxtGateway->text());
@@ -92,19 +94,52 @@ bool FrmSetIPAddress::checkFields() {
 
 // A changed address must be free: no other listed camera has it (the main window's list, as the last
 // search left it), and no device on the network answers at it.
-bool FrmSetIPAddress::checkNoClash() {
+void FrmSetIPAddress::checkNoClash() {
     setMousePointer(forms::Pointer::Busy);
     const QString address = app::TrimSpaces(TxtIPAddress->text());
-    if (address == app::TrimSpaces(state_.SelCamIP))
-        return true;
-    if (!listedForAnotherCamera(address)) {
-        const std::unique_ptr<camera::CameraAccess> probe = services().cameras();
-        if (!tasks::addressInUse(*probe, address))
-            return true;
+    if (address == app::TrimSpaces(state_.SelCamIP)) {
+        acceptPage();
+        return;
     }
+    if (listedForAnotherCamera(address)) {
+        rejectClash();
+        return;
+    }
+    setProbing(true);
+    probe_.start(
+        [this, address](tasks::Worker& worker) {
+            worker.report(
+                [this, inUse = tasks::addressInUse(worker.cam(), address)] { addressProbed(inUse); });
+        },
+        [this](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            setProbing(false);
+            std::rethrow_exception(failure);
+        });
+}
+
+void FrmSetIPAddress::addressProbed(bool inUse) {
+    setProbing(false);
+    if (inUse)
+        rejectClash();
+    else
+        acceptPage();
+}
+
+void FrmSetIPAddress::rejectClash() {
     setMousePointer(forms::Pointer::Default);
     reject(*TxtIPAddress, tasks::ipConflictText(TxtIPAddress->text()));
-    return false;
+}
+
+// While the address is probed, what was typed stays as it was sent; Exit still works.
+void FrmSetIPAddress::setProbing(bool probing) {
+    if (probing)
+        setMousePointer(forms::Pointer::Working);
+    for (forms::TextBox* box : {TxtIPAddress, TxtSubnetMask, TxtGateway, TxtDNS1, TxtDNS2})
+        box->setReadOnly(probing);
+    CmdBack->setEnabled(!probing);
+    CmdNext->setEnabled(!probing);
 }
 
 bool FrmSetIPAddress::listedForAnotherCamera(const QString& address) const {

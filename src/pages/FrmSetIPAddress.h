@@ -3,12 +3,14 @@
 // two DNS servers, each checked as a dotted address (app/AddressFields.h), a new IP address also
 // against the other listed cameras and the devices on the network. Next stores them as the pending
 // values and opens the wireless network page for a wireless camera, the wired confirmation page
-// otherwise. The page never talks to the camera itself.
+// otherwise. The page never talks to the camera itself; the probe of a new address runs in the
+// background (it waits up to a second for a silent address), the page's buttons disabled meanwhile.
 
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
+#include "forms/WindowWork.h"
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
 
@@ -37,9 +39,14 @@ private:
     void CmdBack_Click();
     void CmdExit_Click();
 
-    // Each returns false after rejecting its field.
+    // Returns false after rejecting its field.
     bool checkFields();
-    bool checkNoClash();
+    // A changed address must be free; the page goes on (acceptPage) or rejects the address.
+    void checkNoClash();
+    void addressProbed(bool inUse);
+    void rejectClash();
+    void acceptPage();
+    void setProbing(bool probing);
     bool listedForAnotherCamera(const QString& address) const;
     // Shows the message, then puts the focus on the box and selects its whole text.
     void reject(forms::TextBox& box, const QString& message);
@@ -47,6 +54,7 @@ private:
     app::WizardState& state_;
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
+    forms::WindowWork probe_{*this};
 };
 
 } // namespace lumen::pages

@@ -1,9 +1,7 @@
 #include "pages/FrmSetPassword.h"
 
 #include "app/LastAdminID.h"
-#include "app/LoginRefusal.h"
 #include "app/Text.h"
-#include "app/WirelessKeys.h"
 #include "forms/Colors.h"
 #include "tasks/PatternCheck.h"
 
@@ -14,8 +12,7 @@ const QString kNewPasswordPattern = QStringLiteral("[A-Za-z0-9_]{0,8}");
 } // namespace
 
 FrmSetPassword::FrmSetPassword(forms::FormApplication& app, app::WizardState& state)
-    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), CamTemp(services().cameras()),
-      state_(state) {
+    : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     buildLayout();
     ChkPassword->onClick([this] { ChkPassword_Click(); });
     CmdBack->onClick([this] { CmdBack_Click(); });
@@ -80,9 +77,10 @@ void FrmSetPassword::CmdNext_Click() {
         showError(QStringLiteral("New Password cannot be empty !"));
         return;
     }
-    if (!loginAccepted())
-        return;
+    checkLogin();
+}
 
+void FrmSetPassword::acceptPage() {
     if (state_.ChangePassword == -1) {
         state_.NewAdminPassword = QString();
         const QString newPassword = TxtNewPassword->text();
@@ -108,41 +106,56 @@ void FrmSetPassword::CmdNext_Click() {
     app().hide(QString::fromLatin1(Name));
 }
 
-bool FrmSetPassword::loginAccepted() {
-    CamTemp->Search();
-    // A camera found by searching addresses (behind a router) does not answer the search: it is
-    // asked at its address.
-    QString notARange;
-    if (state_.SelCamFoundByRange != 0)
-        if (const auto single = camera::parseAddressRange(state_.SelCamIP, &notARange))
-            CamTemp->SearchRanges({*single}, {});
-    const int32_t found = CamTemp->DeviceCount();
-    for (int32_t i = 0; i < found; ++i) {
-        CamTemp->DeviceIndex(i);
-        // Another device may hold the same address (a clash, or one the list leaves out): only the
-        // selected camera can vouch for its own administrator.
-        if (CamTemp->DeviceIP() != state_.SelCamIP || CamTemp->DeviceMAC() != state_.SelCamMAC)
-            continue;
-        state_.SelCamLoginInfo = CamTemp->LoginInfo(CamTemp->DeviceLoginParam());
-        CamTemp->RemoteMAC(CamTemp->DeviceMAC());
-        CamTemp->RemoteIP(CamTemp->DeviceIP());
-        CamTemp->UseLoginInfo(0, state_.SelCamLoginInfo);
-        if (CamTemp->CheckLogin(TxtOldSysAdminID->text(), TxtOldPassword->text()) == -1) {
-            app::rememberAdminID(services(), TxtOldSysAdminID->text());
-            if (state_.CamIsWireless == 1)
-                app::readWirelessKeys(*CamTemp, state_);
-            return true;
-        }
-        showError(
-            app::loginRefusalText(*CamTemp, QStringLiteral("Admin ID or Password Error . Please Re-Enter "
-                                                           "The Correct Admin ID or Password again !")));
-        return false;
+void FrmSetPassword::checkLogin() {
+    const AccountLoginRequest request{
+        state_.SelCamMAC,          state_.SelCamIP,          state_.SelCamFoundByRange != 0,
+        state_.CamIsWireless == 1, TxtOldSysAdminID->text(), TxtOldPassword->text()};
+    setChecking(true);
+    login_.start(
+        [this, request](tasks::Worker& worker) {
+            worker.report(
+                [this, outcome = checkAccountLogin(worker.cam(), request)] { loginChecked(outcome); });
+        },
+        [this](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            setChecking(false);
+            std::rethrow_exception(failure);
+        });
+}
+
+void FrmSetPassword::loginChecked(const AccountLoginOutcome& outcome) {
+    setChecking(false);
+    if (!outcome.found) {
+        // The camera no longer answers at the address: a login that nobody checked must not go on.
+        showError(tr("The camera was not found at its address %1. Click Back, search for cameras again and "
+                     "start the wizard once more.")
+                      .arg(state_.SelCamIP));
+        return;
     }
-    // The camera no longer answers at the address: a login that nobody checked must not go on.
-    showError(tr("The camera was not found at its address %1. Click Back, search for cameras again and "
-                 "start the wizard once more.")
-                  .arg(state_.SelCamIP));
-    return false;
+    state_.SelCamLoginInfo = outcome.loginInfo;
+    if (!outcome.accepted) {
+        showError(outcome.refusal);
+        return;
+    }
+    app::rememberAdminID(services(), TxtOldSysAdminID->text());
+    if (state_.CamIsWireless == 1) {
+        state_.CamWlanKey1 = outcome.wirelessKeys[0];
+        state_.CamWlanKey2 = outcome.wirelessKeys[1];
+        state_.CamWlanKey3 = outcome.wirelessKeys[2];
+        state_.CamWlanKey4 = outcome.wirelessKeys[3];
+        state_.CamWlanKey5 = outcome.wirelessKeys[4];
+    }
+    acceptPage();
+}
+
+// While the camera checks the login, what the user typed stays as it was sent; Exit still works.
+void FrmSetPassword::setChecking(bool checking) {
+    setMousePointer(checking ? forms::Pointer::Working : forms::Pointer::Default);
+    for (forms::TextBox* box : {TxtOldSysAdminID, TxtOldPassword, TxtNewPassword, TxtReconfirm})
+        box->setReadOnly(checking);
+    for (QWidget* control : std::initializer_list<QWidget*>{ChkPassword, CmdBack, CmdNext})
+        control->setEnabled(!checking);
 }
 
 void FrmSetPassword::CmdBack_Click() {

@@ -1,7 +1,9 @@
 #pragma once
 // The administrator account page, first page of the wizard: the camera's current admin ID and
 // password, checked with the camera before the wizard goes on, and an optional new password that
-// the confirmation pages write. The new-ID group is shown but can never be used.
+// the confirmation pages write. The new-ID group is shown but can never be used. The login check runs
+// in the background (its key stretching takes a moment): the page repaints and waits, its fields and
+// Back and Next disabled, until the camera has answered.
 
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
@@ -9,6 +11,8 @@
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
+#include "forms/WindowWork.h"
+#include "pages/AccountLogin.h"
 #include "regex/RegExpr.h"
 
 #include <memory>
@@ -38,9 +42,6 @@ public:
     forms::TextBox* TxtNewUserName;
     forms::TextBox* TxtUserNameReconfirm;
 
-    // This page's own instance, used only for the login check.
-    std::unique_ptr<camera::CameraAccess> CamTemp;
-
 private:
     void buildLayout();
     void applyChangeBoxState();
@@ -48,13 +49,18 @@ private:
     void CmdNext_Click();
     void CmdBack_Click();
     void CmdExit_Click();
-    // Asks the selected camera (SelCamMAC, at SelCamIP) whether the typed ID and password are its
-    // administrator's; shows the reason and returns false when not.
-    bool loginAccepted();
+    // Asks the selected camera (SelCamMAC, at SelCamIP), on the page's runner, whether the typed ID
+    // and password are its administrator's; loginChecked takes the answer.
+    void checkLogin();
+    void loginChecked(const AccountLoginOutcome& outcome);
+    // What Next does once the camera took the login.
+    void acceptPage();
+    void setChecking(bool checking);
     void showError(const QString& text);
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
+    forms::WindowWork login_{*this};
 };
 
 } // namespace lumen::pages

@@ -39,7 +39,7 @@ TEST_F(GuiTest, SearchListsOnlyTheSupportedSeries) {
     EXPECT_EQ(state().camLoginInfo(1), "00.00.00.00.00.00.00.00.00.00");
     EXPECT_EQ(state().MsgTitle, "KRV-612 Series Camera");
     EXPECT_EQ(rec.pointer->history,
-              (std::vector<forms::Pointer>{forms::Pointer::Busy, forms::Pointer::Default}));
+              (std::vector<forms::Pointer>{forms::Pointer::Working, forms::Pointer::Default}));
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
     EXPECT_TRUE(segment.journal.isEmpty());
 }

@@ -133,7 +133,9 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     }
     EXPECT_TRUE(rec.messages->shown[0].text.startsWith("\"10.20.1\" is not an address range."));
 
-    // The segment's camera answers at its address too, and stays listed once.
+    // The segment's camera answers at its address too, and stays listed once. The search runs on a
+    // worker, as in the program, so that the dialog can be seen while it runs.
+    rec.executor->onWorkerThreads = true;
     dialog.TxtRanges->userType("10.20.1.0/24, 192.168.0.16/28");
     dialog.CmdSearch->click();
     EXPECT_TRUE(dialog.searching());
@@ -165,6 +167,7 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     EXPECT_TRUE(dialog.LblProgress->text().startsWith("Cancelled."))
         << dialog.LblProgress->text().toStdString();
     EXPECT_EQ(rows().size(), 3u);
+    rec.executor->onWorkerThreads = false;
 
     dialog.CmdClose->click();
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
@@ -282,14 +285,59 @@ TEST_F(SegmentTest, SearchAddressesRemembersTheRangesBetweenRuns) {
 // Closing the dialog while its search runs ends the search; the list stays as it was.
 TEST_F(SegmentTest, ClosingSearchAddressesWhileItSearchesCancelsIt) {
     startOn(kRouted);
+    rec.executor->onWorkerThreads = true;
     main().CmdSearchAddresses->click();
     auto& dialog = program->forms.form<app::FrmSearchAddresses>();
     dialog.TxtRanges->userType("10.20.0.0/16");
     dialog.CmdSearch->click();
+    EXPECT_EQ(program->forms.backgroundWork(), 1);
     dialog.CloseBox_Click();
+    EXPECT_EQ(program->forms.backgroundWork(), 0);
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
     QCoreApplication::processEvents();
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// In the program the search runs on a worker: the window stays usable, Search reads Cancel, and
+// cancelling brings back the list from before; the next search fills it afresh.
+TEST_F(SegmentTest, TheMainWindowSearchesInTheBackgroundAndSearchCancels) {
+    startOn(kRouted);
+    rec.executor->onWorkerThreads = true;
+    const auto before = rows();
+    ASSERT_EQ(before.size(), 1u);
+    const int runs = rec.executor->runs;
+
+    main().CmdReSearch->click();
+    EXPECT_EQ(rec.executor->runs, runs + 1);
+    EXPECT_TRUE(main().searching());
+    EXPECT_EQ(main().CmdReSearch->text(), "Cancel");
+    EXPECT_TRUE(main().CmdReSearch->isEnabled());
+    EXPECT_FALSE(main().List->isEnabled());
+    EXPECT_FALSE(main().CmdWizard->isEnabled());
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Working);
+    EXPECT_EQ(program->forms.backgroundWork(), 1);
+
+    main().CmdReSearch->click();
+    EXPECT_FALSE(main().searching());
+    EXPECT_EQ(main().CmdReSearch->text(), "Search");
+    EXPECT_TRUE(main().List->isEnabled());
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(
+        main().LblStatus->text().endsWith("Search cancelled: these are the cameras of the search before."))
+        << main().LblStatus->text().toStdString();
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_EQ(program->forms.backgroundWork(), 0);
+
+    // The abandoned search's late result changes nothing; a new one fills the list.
+    sim->setCamera("00:05:5D:01:02:03", std::nullopt, false);
+    main().CmdReSearch->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (main().searching() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(rows().size(), 0u);
+    EXPECT_EQ(state().CamCount, 0);
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
 }
 
 } // namespace

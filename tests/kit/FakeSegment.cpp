@@ -1,7 +1,9 @@
 #include "kit/FakeSegment.h"
 
+#include "camera/Addresses.h"
 #include "camera/CameraError.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,40 @@ public:
     QString DeviceFlags() const override { return device().flags; }
     QString LoginInfo(int32_t loginParam) const override { return "login-" + found_.at(loginParam - 1).mac; }
     QString SearchNote() const override { return note_; }
+    // The list crosses instances as values, as a window takes in what its worker found.
+    std::vector<camera::FoundDevice> Devices() const override {
+        std::vector<camera::FoundDevice> devices;
+        for (const FakeCamera& c : found_) {
+            camera::FoundDevice d;
+            d.mac = camera::parseMac(c.mac).value_or(camera::wire::Mac{});
+            d.ip = c.ip;
+            d.mask = c.mask;
+            d.gateway = c.gateway;
+            d.model = d.caption = c.model;
+            d.flags = c.flags;
+            d.wireless = c.wireless;
+            d.interfaceName = c.interfaceName;
+            devices.push_back(d);
+        }
+        return devices;
+    }
+    void AddDevices(const std::vector<camera::FoundDevice>& devices) override {
+        for (const camera::FoundDevice& d : devices) {
+            const QString mac = camera::decimalMac(d.mac);
+            if (std::any_of(found_.begin(), found_.end(), [&](const FakeCamera& c) { return c.mac == mac; }))
+                continue;
+            FakeCamera c;
+            c.mac = mac;
+            c.ip = d.ip;
+            c.mask = d.mask;
+            c.gateway = d.gateway;
+            c.model = d.model;
+            c.flags = d.flags;
+            c.wireless = d.wireless;
+            c.interfaceName = d.interfaceName;
+            found_.push_back(c);
+        }
+    }
 
     void RemoteIP(const QString& ip) override { remoteIP_ = ip; }
     void RemoteMAC(const QString& mac) override { remoteMAC_ = mac; }
