@@ -111,10 +111,12 @@ std::optional<uint32_t> LoginBudgets::refusal(const Payer& payer, const wire::By
 }
 
 void LoginBudgets::charge(const Payer& payer, const wire::Bytes& sid, Clock::time_point now) {
-    if (!payer.token || repeated(payer, sid, now))
+    const bool again = repeated(payer, sid, now);
+    if (!payer.token || again)
         ++answeredThisSecond_;
     windowFor(payer, now)->charge(sid, now);
-    if (payer.token || limits_.sourceAttempts <= 0)
+    // A retransmission of an exchange already charged is no further guess from its source either.
+    if (again || payer.token || limits_.sourceAttempts <= 0)
         return;
     Source& s = sources_[payer.source];
     s.lastSeen = now;

@@ -367,6 +367,24 @@ TEST(Adversary, LoginStartAnswersEveryIdAlike) {
     EXPECT_EQ(*unknown->get(wire::Field::Salt), *again->get(wire::Field::Salt)) << "stable per id";
 }
 
+// A client that resends its exchange because the reply is slow (a busy camera or a lossy link) has
+// made one guess, not one per datagram: retransmissions must not lock its source out.
+TEST(Adversary, ResentExchangesCountAsOneGuessFromTheirSource) {
+    sim::LoginBudgets budgets({5, 60000, 1000});
+    const sim::LoginBudgets::Payer payer{0x7f000001, "admin", true, std::nullopt};
+    const auto now = sim::Clock::now();
+    for (uint8_t guess = 0; guess < 2; ++guess)
+        for (int resent = 0; resent < 4; ++resent) {
+            ASSERT_FALSE(budgets.refusal(payer, {guess}, now))
+                << "guess " << int(guess) << ", try " << resent;
+            budgets.charge(payer, {guess}, now);
+        }
+    EXPECT_FALSE(budgets.refusal(payer, {2}, now)) << "two guesses so far";
+    for (uint8_t guess = 2; guess < 5; ++guess)
+        budgets.charge(payer, {guess}, now);
+    EXPECT_TRUE(budgets.refusal(payer, {5}, now)) << "five different guesses reach the source's limit";
+}
+
 TEST(Adversary, GuessesFromManySourcesStopAtTheAccountBudget) {
     // Each source guesses once, so no source's own limit is ever reached: only the account's budget
     // can stop them.
