@@ -72,6 +72,18 @@ private:
     void searchFound(const std::vector<camera::FoundDevice>& devices, const QString& note);
     void searchEnded(std::exception_ptr failure);
     void setSearching(bool searching);
+    // The wizard start's reads of the selected camera (WizardStart.cpp), on reading_.
+    struct CameraSettings {
+        QString ipAssignment;
+        bool answered = false; // the first read was answered: the camera can be set up at its address
+        QString dns1, dns2, wlanEnable, wlanMode, wlanESSID, wlanChannel, wlanAuth, wlanSecurity,
+            wlanEncryption, wlanKeyFormat, wlanDefaultKey;
+        int32_t wireless = 0;
+    };
+    void readSelectedCamera();
+    static CameraSettings readCameraSettings(camera::CameraAccess& camera);
+    void cameraRead(const CameraSettings& read);
+    void setReading(bool reading);
     void keyPressEvent(QKeyEvent* event) override;
     // Remembers the cameras of the list found only by range, at their addresses, for later searches.
     void rememberRangeCams();
@@ -99,6 +111,7 @@ private:
     WizardState& state_;
     bool chooserUsable_ = true; // false on a simulated segment: there is nothing to choose
     forms::WindowWork search_{*this};
+    forms::WindowWork reading_{*this};
 };
 
 } // namespace lumen::app

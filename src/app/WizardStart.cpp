@@ -69,32 +69,80 @@ void FrmMain::CmdWizard_Click() {
     }
 
     CamTemp->ConfigPort(items::ConfigPort);
-    state_.CamIPAssignment = CamTemp->GetItem(items::GetIPAssignment);
-    if (CamTemp->Connected() != -1) {
+    readSelectedCamera();
+}
+
+// The camera's settings are read on the window's runner, so the window keeps painting while a
+// camera that does not answer uses up its tries.
+void FrmMain::readSelectedCamera() {
+    setMousePointer(forms::Pointer::Working);
+    setReading(true);
+    reading_.start(
+        [this, ip = state_.SelCamIP, mac = state_.SelCamMAC](tasks::Worker& worker) {
+            camera::CameraAccess& camera = worker.cam();
+            camera.StateFlagA(0);
+            camera.RemoteIP(ip);
+            camera.RemoteMAC(mac);
+            camera.ConfigPort(camera::items::ConfigPort);
+            const CameraSettings read = readCameraSettings(camera);
+            worker.report([this, read] { cameraRead(read); });
+        },
+        [this](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            setReading(false);
+            std::rethrow_exception(failure);
+        });
+}
+
+FrmMain::CameraSettings FrmMain::readCameraSettings(camera::CameraAccess& camera) {
+    namespace items = camera::items;
+    CameraSettings read;
+    read.ipAssignment = camera.GetItem(items::GetIPAssignment);
+    read.answered = camera.Connected() == -1;
+    if (!read.answered)
+        return read;
+    read.dns1 = camera.GetItem(items::GetDNS1);
+    read.dns2 = camera.GetItem(items::GetDNS2);
+    read.wlanEnable = camera.GetItem(items::GetWlanEnable);
+    read.wlanMode = camera.GetItem(items::GetWlanMode);
+    read.wlanESSID = camera.GetItem(items::GetWlanESSID);
+    read.wlanChannel = camera.GetItem(items::GetWlanChannel);
+    read.wlanAuth = camera.GetItem(items::GetWlanAuth);
+    read.wlanSecurity = camera.GetItem(items::GetWlanSecurity);
+    read.wlanEncryption = camera.GetItem(items::GetWlanEncryption);
+    read.wlanKeyFormat = camera.GetItem(items::GetWlanKeyFormat);
+    read.wlanDefaultKey = camera.GetItem(items::GetWlanDefaultKey);
+    camera.GetItem(items::GetUnused79);
+    camera.GetItem(items::GetUnused83);
+    read.wireless = camera.WirelessFlag();
+    return read;
+}
+
+void FrmMain::cameraRead(const CameraSettings& read) {
+    setReading(false);
+    state_.CamIPAssignment = read.ipAssignment;
+    if (!read.answered) {
         setMousePointer(forms::Pointer::Default);
         app().show(QStringLiteral("FrmMessage"));
         return;
     }
-
-    state_.CamDNS1 = CamTemp->GetItem(items::GetDNS1);
-    state_.CamDNS2 = CamTemp->GetItem(items::GetDNS2);
-    state_.CamWlanEnable = CamTemp->GetItem(items::GetWlanEnable);
-    state_.CamWlanMode = toInt16(CamTemp->GetItem(items::GetWlanMode), 0);
-    state_.CamWlanESSID = CamTemp->GetItem(items::GetWlanESSID);
-    state_.CamWlanChannelText = CamTemp->GetItem(items::GetWlanChannel);
+    state_.CamDNS1 = read.dns1;
+    state_.CamDNS2 = read.dns2;
+    state_.CamWlanEnable = read.wlanEnable;
+    state_.CamWlanMode = toInt16(read.wlanMode, 0);
+    state_.CamWlanESSID = read.wlanESSID;
+    state_.CamWlanChannelText = read.wlanChannel;
     state_.CamWlanChannel = toInt16(state_.CamWlanChannelText, kNoChannel);
-    state_.CamWlanAuth = CamTemp->GetItem(items::GetWlanAuth);
-    state_.CamWlanSecurity = CamTemp->GetItem(items::GetWlanSecurity);
-    state_.CamWlanEncryption = CamTemp->GetItem(items::GetWlanEncryption);
-    state_.CamWlanKeyFormat = CamTemp->GetItem(items::GetWlanKeyFormat);
-    state_.CamWlanDefaultKey = CamTemp->GetItem(items::GetWlanDefaultKey);
+    state_.CamWlanAuth = read.wlanAuth;
+    state_.CamWlanSecurity = read.wlanSecurity;
+    state_.CamWlanEncryption = read.wlanEncryption;
+    state_.CamWlanKeyFormat = read.wlanKeyFormat;
+    state_.CamWlanDefaultKey = read.wlanDefaultKey;
     // The keys come inside the session the account page's login opens (app/WirelessKeys.h).
     state_.CamWlanKey1 = state_.CamWlanKey2 = state_.CamWlanKey3 = state_.CamWlanKey4 = state_.CamWlanKey5 =
         QString();
-    CamTemp->GetItem(items::GetUnused79);
-    CamTemp->GetItem(items::GetUnused83);
-
-    state_.CamIsWireless = CamTemp->WirelessFlag();
+    state_.CamIsWireless = read.wireless;
 
     state_.ChangePassword = 0;
     state_.NewIPAddress = state_.SelCamIP;
@@ -108,6 +156,15 @@ void FrmMain::CmdWizard_Click() {
     setMousePointer(forms::Pointer::Default);
     app().show(QStringLiteral("FrmSetPassword"));
     app().hide(QString::fromLatin1(Name));
+}
+
+// While the camera is read, only Exit: the selection is in use.
+void FrmMain::setReading(bool reading) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{CmdWizard, CmdReSearch, CmdSearchAddresses, CmdLink, CmdAbout,
+                                         CmdAssignAddresses, CmdSaveList, List})
+        control->setEnabled(!reading);
+    CboInterface->setEnabled(!reading && chooserUsable_);
 }
 
 } // namespace lumen::app

@@ -92,6 +92,25 @@ TEST_F(SegmentTest, CameraThatStopsAnsweringIsReportedNotFatal) {
     main().CmdWizard->click(); // no answer to item 30: the repair prompt, no error
     EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    program->forms.unload("FrmMessage");
+
+    // As in the program, the reads run on a worker: the click returns while the camera's tries run
+    // out, the window answers with everything but Exit disabled, and the prompt comes after.
+    rec.executor->onWorkerThreads = true;
+    main().CmdWizard->click();
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_FALSE(main().CmdWizard->isEnabled());
+    EXPECT_FALSE(main().List->isEnabled());
+    EXPECT_TRUE(main().CmdExit->isEnabled());
+    QElapsedTimer waited;
+    waited.start();
+    while (program->forms.backgroundWork() > 0 && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    rec.executor->onWorkerThreads = false;
+    EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    program->forms.unload("FrmMessage");
+    EXPECT_TRUE(main().CmdWizard->isEnabled());
 }
 
 // Behind a router: only a search of addresses reaches these two; the third camera is on the segment.
