@@ -8,14 +8,14 @@
 #include "camera/CameraItems.h"
 
 #include <QCoreApplication>
+#include <exception>
 
 namespace lumen::apply {
 
 namespace items = camera::items;
 
 void ItemWriter::set(int32_t item, const QString& value) {
-    current_ = item;
-    camera_.SetItem(item, value, static_cast<int32_t>(value.size()));
+    items_.emplace_back(item, value);
     switch (item) {
     case items::SetIPAddress:
         written_.ip = app::TrimSpaces(value);
@@ -33,60 +33,22 @@ void ItemWriter::set(int32_t item, const QString& value) {
     }
 }
 
-ApplySequence::ApplySequence(forms::Form& page, app::WizardState& state) : page_(page), state_(state) {}
+// Everything the writes need, taken on the user-interface thread.
+struct ApplySequence::Plan {
+    QString mac, oldAddress, newAddress;
+    QString adminId, adminPassword;     // the account the camera has now
+    QString accountId, accountPassword; // the account it is to have
+    std::vector<std::pair<int32_t, QString>> items;
+};
 
-bool ApplySequence::run(const QStringList& windowsToClose, const ExtraItems& extraItems) {
-    const forms::Services& services = page_.app().services();
-    camera::CameraAccess& camera = *page_.app().form<app::FrmMain>().CamTemp;
-    ItemWriter items(camera);
-    Stage stage = Stage::Account;
+ApplySequence::ApplySequence(forms::Form& page, app::WizardState& state, forms::WindowWork& work)
+    : page_(page), state_(state), work_(work) {}
 
-    services.pointer->set(forms::Pointer::Busy);
-    try {
-        writeItems(camera, items, stage, extraItems);
-    } catch (const camera::CameraError& error) {
-        services.pointer->set(forms::Pointer::Default);
-        services.messages->MsgBox(failureText(stage, items.current(), error.description()),
-                                  forms::msgbox::Critical, state_.MsgTitle);
-        return false;
-    }
-    services.pointer->set(forms::Pointer::Default);
-
-    state_.cameraMoved(state_.SelCamMAC, items.written().ip);
-    ReturnCheck check(
-        page_.app(), state_.SelCamMAC, items.written(),
-        ReturnCheck::Account{state_.ChangePassword != 0 ? state_.NewAdminID : state_.AdminID,
-                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword},
-        state_.SelCamFoundByRange != 0);
-    check.waitAtMost(ReturnCheck::LongestWaitMs);
-    reopenMainWindow(windowsToClose);
-    check.report(state_.MsgTitle);
-    return true;
-}
-
-void ApplySequence::writeItems(camera::CameraAccess& camera, ItemWriter& items, Stage& stage,
-                               const ExtraItems& extraItems) {
-    const QString oldAddress = app::TrimSpaces(state_.SelCamIP);
-    camera.LoginID(state_.AdminID);
-    camera.LoginPassword(state_.AdminPassword);
-    camera.RemoteIP(oldAddress);
-    camera.ConfigPort(items::ConfigPort);
-    if (state_.ChangePassword != 0)
-        camera.ChangeAccount(state_.NewAdminID, state_.NewAdminPassword);
-    else
-        camera.ChangeAccount(state_.AdminID, state_.AdminPassword);
-
-    stage = Stage::OldAddress;
-    camera.RemoteIP(oldAddress);
+void ApplySequence::run(const QStringList& windowsToClose, const ExtraItems& extraItems) {
     state_.CamIPAssignment = QStringLiteral("0");
+    ItemWriter items;
     items.set(items::SetIPAssignment, state_.CamIPAssignment);
-    camera.RemoteIP(oldAddress);
-    const QString newAddress = state_.NewIPAddress;
-    items.set(items::SetIPAddress, newAddress);
-    // The camera takes its new address at once: everything from here on goes there.
-    camera.RemoteIP(app::TrimSpaces(newAddress));
-
-    stage = Stage::NewAddress;
+    items.set(items::SetIPAddress, state_.NewIPAddress);
     items.set(items::SetSubnetMask, state_.NewSubnetMask);
     items.set(items::SetGateway, state_.NewGateway);
     items.set(items::SetDNS1, state_.NewDNS1);
@@ -94,9 +56,81 @@ void ApplySequence::writeItems(camera::CameraAccess& camera, ItemWriter& items, 
     if (extraItems)
         extraItems(items);
     items.set(items::SetRestart, QString());
+
+    const bool change = state_.ChangePassword != 0;
+    Plan plan{state_.SelCamMAC,
+              app::TrimSpaces(state_.SelCamIP),
+              app::TrimSpaces(state_.NewIPAddress),
+              state_.AdminID,
+              state_.AdminPassword,
+              change ? state_.NewAdminID : state_.AdminID,
+              change ? state_.NewAdminPassword : state_.AdminPassword,
+              items.items()};
+    page_.app().services().pointer->set(forms::Pointer::Busy);
+    // The reports get a copy of this sequence (references to the page and the state, which outlive
+    // the page's runner): the caller's object is gone by then.
+    const ApplySequence self = *this;
+    work_.start(
+        [self, plan = std::move(plan), written = items.written(), windowsToClose](tasks::Worker& worker) {
+            const std::optional<Failure> failure = write(worker.cam(), plan);
+            worker.report([self, failure, written, windowsToClose] {
+                self.page_.app().services().pointer->set(forms::Pointer::Default);
+                if (failure)
+                    self.page_.app().services().messages->MsgBox(
+                        self.failureText(*failure), forms::msgbox::Critical, self.state_.MsgTitle);
+                else
+                    self.written(written, windowsToClose);
+            });
+        },
+        [self](std::exception_ptr failure) {
+            if (!failure)
+                return;
+            self.page_.app().services().pointer->set(forms::Pointer::Default);
+            std::rethrow_exception(failure);
+        });
 }
 
-void ApplySequence::reopenMainWindow(const QStringList& windowsToClose) {
+// On the runner: the account first, then the items, the camera taking its new address at once with
+// set-item 24, so that everything after it goes there.
+std::optional<ApplySequence::Failure> ApplySequence::write(camera::CameraAccess& camera, const Plan& plan) {
+    Failure at;
+    try {
+        camera.StateFlagA(0);
+        camera.RemoteMAC(plan.mac);
+        camera.LoginID(plan.adminId);
+        camera.LoginPassword(plan.adminPassword);
+        camera.RemoteIP(plan.oldAddress);
+        camera.ConfigPort(items::ConfigPort);
+        camera.ChangeAccount(plan.accountId, plan.accountPassword);
+        at.stage = Stage::OldAddress;
+        for (const auto& [item, value] : plan.items) {
+            at.item = item;
+            camera.SetItem(item, value, static_cast<int32_t>(value.size()));
+            if (item == items::SetIPAddress) {
+                camera.RemoteIP(plan.newAddress);
+                at.stage = Stage::NewAddress;
+            }
+        }
+    } catch (const camera::CameraError& error) {
+        at.description = error.description();
+        return at;
+    }
+    return std::nullopt;
+}
+
+void ApplySequence::written(const tasks::Written& written, const QStringList& windowsToClose) const {
+    state_.cameraMoved(state_.SelCamMAC, written.ip);
+    ReturnCheck check(
+        page_.app(), state_.SelCamMAC, written,
+        ReturnCheck::Account{state_.ChangePassword != 0 ? state_.NewAdminID : state_.AdminID,
+                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword},
+        state_.SelCamFoundByRange != 0);
+    check.waitAtMost(ReturnCheck::LongestWaitMs);
+    reopenMainWindow(windowsToClose);
+    check.report(state_.MsgTitle);
+}
+
+void ApplySequence::reopenMainWindow(const QStringList& windowsToClose) const {
     forms::FormApplication& forms = page_.app();
     const QString self = page_.objectName();
     for (const QString& window : windowsToClose)
@@ -131,7 +165,8 @@ QString itemName(int32_t item) {
 
 } // namespace
 
-QString ApplySequence::failureText(Stage stage, int32_t item, const QString& description) const {
+QString ApplySequence::failureText(const Failure& failure) const {
+    const auto& [stage, item, description] = failure;
     switch (stage) {
     case Stage::Account:
         return QCoreApplication::translate("ApplySequence",

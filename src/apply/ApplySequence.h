@@ -1,6 +1,7 @@
 #pragma once
 // The writes behind Restart, shared by both confirmation pages (FrmsetLanEnd for wired cameras,
-// FrmSetupEnd for wireless ones). One call runs the whole sequence on FrmMain's CamTemp:
+// FrmSetupEnd for wireless ones). One call runs the whole sequence, the writes on the page's runner
+// with a camera-access instance of its own:
 //
 //   busy pointer; LoginID = AdminID, LoginPassword = AdminPassword; RemoteIP = old address (trimmed);
 //   ConfigPort 5100; ChangeAccount with NewAdminID/NewAdminPassword when ChangePassword is set, else
@@ -23,7 +24,7 @@
 // From a confirmation page:
 //
 //   void FrmSetupEnd::CmdRestart_Click() {
-//       apply::ApplySequence(*this, state_).run(
+//       apply::ApplySequence(*this, state_, apply_).run(
 //           {"FrmChackPassWord", "FrmSetIPAddress", "FrmSetPassword", "FrmWireless", "FrmWireless1"},
 //           [this](apply::ItemWriter& items) {
 //               items.set(camera::items::SetWlanEnable, optWLanSetE->value() ? "1" : "0");
@@ -34,27 +35,29 @@
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
 #include "forms/Form.h"
+#include "forms/WindowWork.h"
 #include "tasks/CameraReturn.h"
 
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumen::apply {
 
-// Writes set-items to one camera, each with the length of its value exactly as passed, and
-// remembers the item being written so that a failure can name it, and what the camera took.
+// The set-items of one Restart, in the order they are to be written, each with the length of its value
+// exactly as passed, and what the camera should read back once it has restarted. Filled on the
+// user-interface thread (a page reads its controls); written on the page's runner.
 class ItemWriter {
 public:
-    explicit ItemWriter(camera::CameraAccess& camera) : camera_(camera) {}
     void set(int32_t item, const QString& value);
-    // The item of the last set() call; 0 before the first.
-    int32_t current() const { return current_; }
-    // What the writes so far should read back as once the camera has restarted.
+    const std::vector<std::pair<int32_t, QString>>& items() const { return items_; }
+    // What the writes should read back as once the camera has restarted.
     const tasks::Written& written() const { return written_; }
 
 private:
-    camera::CameraAccess& camera_;
-    int32_t current_ = 0;
+    std::vector<std::pair<int32_t, QString>> items_;
     tasks::Written written_;
 };
 
@@ -62,22 +65,33 @@ class ApplySequence {
 public:
     using ExtraItems = std::function<void(ItemWriter&)>;
 
-    // page: the confirmation page whose Restart runs the sequence (it unloads itself at the end).
-    ApplySequence(forms::Form& page, app::WizardState& state);
+    // page: the confirmation page whose Restart runs the sequence (it unloads itself at the end);
+    // work: the page's runner, where the writes go (the page keeps painting meanwhile).
+    ApplySequence(forms::Form& page, app::WizardState& state, forms::WindowWork& work);
 
-    // Runs the sequence. windowsToClose are unloaded, in this order, before FrmMain; extraItems
-    // writes the page's own items between set-item 29 and set-item 49. Returns false when the camera
-    // refused or did not answer: the message has been shown and the page is still open.
-    bool run(const QStringList& windowsToClose, const ExtraItems& extraItems = {});
+    // Starts the sequence. windowsToClose are unloaded, in this order, before FrmMain; extraItems
+    // gives the page's own items, written between set-item 29 and set-item 49. When the camera
+    // refuses or does not answer, the message is shown and the page stays open.
+    void run(const QStringList& windowsToClose, const ExtraItems& extraItems = {});
+
+    enum class Stage { Account, OldAddress, NewAddress };
+    // Where the writes stopped, and why.
+    struct Failure {
+        Stage stage = Stage::Account;
+        int32_t item = 0;
+        QString description;
+    };
 
 private:
-    enum class Stage { Account, OldAddress, NewAddress };
-    void writeItems(camera::CameraAccess& camera, ItemWriter& items, Stage& stage, const ExtraItems& extra);
-    void reopenMainWindow(const QStringList& windowsToClose);
-    QString failureText(Stage stage, int32_t item, const QString& description) const;
+    struct Plan;
+    static std::optional<Failure> write(camera::CameraAccess& camera, const Plan& plan);
+    void written(const tasks::Written& written, const QStringList& windowsToClose) const;
+    void reopenMainWindow(const QStringList& windowsToClose) const;
+    QString failureText(const Failure& failure) const;
 
     forms::Form& page_;
     app::WizardState& state_;
+    forms::WindowWork& work_;
 };
 
 } // namespace lumen::apply

@@ -100,6 +100,7 @@ void FrmChackPassWord::loginChecked(const QString& id, const QString& password, 
     CamTemp.LoginPassword(password);
     app::rememberAdminID(services(), id);
     app().show(QString::fromLatin1(FrmChangeIPAddress::Name));
+    app().form<FrmChangeIPAddress>().useAccount(id, password);
     app().unload(QString::fromLatin1(Name));
 }
 

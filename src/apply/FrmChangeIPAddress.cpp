@@ -87,6 +87,11 @@ void FrmChangeIPAddress::CloseBox_Click() {
     app().unload(QString::fromLatin1(Name));
 }
 
+void FrmChangeIPAddress::useAccount(const QString& id, const QString& password) {
+    loginId_ = id;
+    loginPassword_ = password;
+}
+
 bool FrmChangeIPAddress::restartsSlowly(const QString& flags) {
     return flags.mid(3, 1) == QLatin1String("0") && flags.mid(5, 3) == QLatin1String("001");
 }
@@ -127,13 +132,32 @@ void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, bool inUs
         return;
     }
 
-    setMousePointer(forms::Pointer::Busy);
-    camera::CameraAccess& CamTemp = *app().form<app::FrmMain>().CamTemp;
-    CamTemp.RemoteMAC(state_.SelCamMAC);
-    CamTemp.RemoteIP(state_.SelCamIP);
-    CamTemp.UseLoginInfo(0, state_.SelCamLoginInfo);
-    CamTemp.SetNetwork(ip, mask, gateway);
-    CamTemp.Restart(1, 0);
+    // The new address and the restart go out on the runner too, in the session the login check opened.
+    CmdOk->setEnabled(false);
+    probe_.start(
+        [this, address, mac = state_.SelCamMAC, oldIp = state_.SelCamIP,
+         loginInfo = state_.SelCamLoginInfo](tasks::Worker& worker) {
+            camera::CameraAccess& camera = worker.cam();
+            camera.RemoteMAC(mac);
+            camera.RemoteIP(oldIp);
+            camera.UseLoginInfo(0, loginInfo);
+            camera.LoginID(loginId_);
+            camera.LoginPassword(loginPassword_);
+            camera.SetNetwork(address.ip, address.mask, address.gateway);
+            camera.Restart(1, 0);
+            worker.report([this, address] { addressWritten(address); });
+        },
+        [this](std::exception_ptr failure) {
+            CmdOk->setEnabled(true);
+            if (failure) {
+                setMousePointer(forms::Pointer::Default);
+                std::rethrow_exception(failure);
+            }
+        });
+}
+
+void FrmChangeIPAddress::addressWritten(const app::NewAddress& address) {
+    const auto& [ip, mask, gateway] = address;
     // Only once the camera has taken the settings: after a failure the camera still has its old
     // address, and OK must reach it there again.
     state_.SelCamIP = ip;

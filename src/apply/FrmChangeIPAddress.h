@@ -46,17 +46,21 @@ public:
     forms::CommandButton* CmdOk;
 
     static QString routedNote();
+    // The account the login check accepted: the new address goes out in its session.
+    void useAccount(const QString& id, const QString& password);
 
 private:
     void CmdOk_Click();
     // After the probe of the new address (in the background): reject it, or write it and wait.
     void addressProbed(const app::NewAddress& address, bool inUse);
+    void addressWritten(const app::NewAddress& address);
     void reject(forms::TextBox& field, const QString& message);
 
     app::WizardState& state_;
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
     forms::WindowWork probe_{*this};
+    QString loginId_, loginPassword_; // the account the login check accepted
 };
 
 } // namespace lumen::apply

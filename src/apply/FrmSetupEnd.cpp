@@ -28,8 +28,8 @@ QString listValue(const forms::ComboBox& list, int offset = 0) {
 FrmSetupEnd::FrmSetupEnd(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
-    forms::look::addCameraLine(forms::look::addBanner(this, tr("Confirm Settings"),
-                           tr("Check the settings that will be written to the camera.")));
+    forms::look::addCameraLine(forms::look::addBanner(
+        this, tr("Confirm Settings"), tr("Check the settings that will be written to the camera.")));
 
     const QPoint origin = forms::look::pageContent().topLeft() + QPoint(0, 4);
     const int accountWidth = 100 + 124;
@@ -87,7 +87,7 @@ void FrmSetupEnd::Form_Activate() {
 }
 
 void FrmSetupEnd::CmdRestart_Click() {
-    ApplySequence(*this, state_)
+    ApplySequence(*this, state_, apply_)
         .run({QStringLiteral("FrmChackPassWord"), QStringLiteral("FrmSetIPAddress"),
               QStringLiteral("FrmSetPassword"), QStringLiteral("FrmWireless"),
               QStringLiteral("FrmWireless1")},

@@ -8,6 +8,7 @@
 #include "forms/ControlArray.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
+#include "forms/WindowWork.h"
 
 namespace lumen::apply {
 
@@ -45,6 +46,7 @@ private:
     void writeWirelessItems(ItemWriter& items);
 
     app::WizardState& state_;
+    forms::WindowWork apply_{*this}; // the writes behind Restart
 };
 
 } // namespace lumen::apply

@@ -10,8 +10,8 @@ namespace lumen::apply {
 FrmsetLanEnd::FrmsetLanEnd(forms::FormApplication& app, app::WizardState& state)
     : Form(app, Name, QStringLiteral("KRV-612 Series Camera Setup Wizard")), state_(state) {
     usePageSize();
-    forms::look::addCameraLine(forms::look::addBanner(this, tr("Confirm Settings"),
-                           tr("Check the settings that will be written to the camera.")));
+    forms::look::addCameraLine(forms::look::addBanner(
+        this, tr("Confirm Settings"), tr("Check the settings that will be written to the camera.")));
 
     SummaryColumn summary(this, forms::look::pageContent().topLeft() + QPoint(40, 8));
     LblID = summary.add(QStringLiteral("LblID"), QStringLiteral("Admin ID :"));
@@ -42,7 +42,7 @@ void FrmsetLanEnd::Form_Activate() {
 }
 
 void FrmsetLanEnd::CmdRestart_Click() {
-    ApplySequence(*this, state_)
+    ApplySequence(*this, state_, apply_)
         .run({QStringLiteral("FrmChackPassWord"), QStringLiteral("FrmSetIPAddress"),
               QStringLiteral("FrmSetPassword")});
 }

@@ -6,6 +6,7 @@
 #include "app/WizardState.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
+#include "forms/WindowWork.h"
 
 namespace lumen::apply {
 
@@ -33,6 +34,7 @@ private:
     void CmdBack_Click();
 
     app::WizardState& state_;
+    forms::WindowWork apply_{*this}; // the writes behind Restart
 };
 
 } // namespace lumen::apply

@@ -146,12 +146,13 @@ TEST_F(ApplyTest, AChangedAddressThatFailsLaterTellsWhereTheCameraNowIs) {
 TEST_F(ApplyTest, ExtraItemsGoBetween29And49AndTheNamedWindowsClose) {
     reachConfirmationFor(1);
     newRequests();
-    const bool done = apply::ApplySequence(confirmation(), state())
-                          .run({"FrmSetIPAddress", "FrmSetPassword"}, [](apply::ItemWriter& items) {
-                              items.set(50, "1");
-                              items.set(52, "office  ");
-                          });
-    EXPECT_TRUE(done);
+    forms::WindowWork work(confirmation());
+    apply::ApplySequence(confirmation(), state(), work)
+        .run({"FrmSetIPAddress", "FrmSetPassword"}, [](apply::ItemWriter& items) {
+            items.set(50, "1");
+            items.set(52, "office  ");
+        });
+    EXPECT_TRUE(newMessages().isEmpty());
     const QStringList requests = newRequests();
     ASSERT_EQ(requests.size(), 16);
     EXPECT_EQ(requests.mid(6, 4), (QStringList{"10.0.0.7 SetItem 29 0.0.0.0", "10.0.0.7 SetItem 50 1",
