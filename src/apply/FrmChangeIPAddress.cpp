@@ -134,15 +134,16 @@ void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, bool inUs
 
     // The new address and the restart go out on the runner too, in the session the login check opened.
     CmdOk->setEnabled(false);
-    probe_.start(
-        [this, address, mac = state_.SelCamMAC, oldIp = state_.SelCamIP,
-         loginInfo = state_.SelCamLoginInfo](tasks::Worker& worker) {
+    // The work owns copies of what it uses: the dialog may be closed while it runs.
+    write_.start(
+        [this, address, mac = state_.SelCamMAC, oldIp = state_.SelCamIP, loginInfo = state_.SelCamLoginInfo,
+         id = loginId_, password = loginPassword_](tasks::Worker& worker) {
             camera::CameraAccess& camera = worker.cam();
             camera.RemoteMAC(mac);
             camera.RemoteIP(oldIp);
             camera.UseLoginInfo(0, loginInfo);
-            camera.LoginID(loginId_);
-            camera.LoginPassword(loginPassword_);
+            camera.LoginID(id);
+            camera.LoginPassword(password);
             camera.SetNetwork(address.ip, address.mask, address.gateway);
             camera.Restart(1, 0);
             worker.report([this, address] { addressWritten(address); });

@@ -60,6 +60,7 @@ private:
     regex::RegExprEngine engine_;
     tasks::AddressRules rules_{engine_};
     forms::WindowWork probe_{*this};
+    forms::WindowWork write_{*this};  // the new address and the restart
     QString loginId_, loginPassword_; // the account the login check accepted
 };
 
