@@ -215,10 +215,8 @@ void FrmAssignAddresses::CmdAssign_Click() {
 tasks::AssignRequest FrmAssignAddresses::request(const NewAddress& address, const QString& dns1,
                                                  const QString& dns2) const {
     tasks::AssignRequest request;
-    for (int index : runRows_) {
-        const camera::FoundDevice& c = cameras_[static_cast<std::size_t>(index)];
-        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
-    }
+    for (int index : runRows_)
+        request.cameras.push_back(tasks::batchCameraOf(cameras_[static_cast<std::size_t>(index)]));
     for (const camera::FoundDevice& c : cameras_)
         request.held.push_back(c.ip);
     request.first = *camera::parseIPv4(address.ip);

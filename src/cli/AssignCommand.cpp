@@ -74,7 +74,7 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
     // Every address is chosen before any camera is touched.
     tasks::AssignRequest request;
     for (const camera::FoundDevice& c : taken)
-        request.cameras.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, c.foundByRange});
+        request.cameras.push_back(tasks::batchCameraOf(c));
     for (const camera::FoundDevice& c : listed)
         request.held.push_back(c.ip);
     request.first = *camera::parseIPv4(a.from);

@@ -1,5 +1,6 @@
 #include "tasks/BatchAssign.h"
 
+#include "camera/Addresses.h"
 #include "camera/CameraError.h"
 #include "camera/CameraItems.h"
 #include "camera/FailureText.h"
@@ -12,6 +13,10 @@
 #include <mutex>
 
 namespace lumen::tasks {
+
+BatchCamera batchCameraOf(const camera::FoundDevice& device) {
+    return {camera::decimalMac(device.mac), device.ip, device.model, device.loginInfo, device.foundByRange};
+}
 
 namespace {
 

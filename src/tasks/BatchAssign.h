@@ -15,6 +15,7 @@
 // at once; to reach a window, post from them.
 
 #include "camera/CameraAccess.h"
+#include "camera/FoundDevice.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ struct BatchCamera {
     // for there after its restart, since no broadcast reaches it.
     bool foundByRange = false;
 };
+// A camera of a search's list, as a batch takes it.
+BatchCamera batchCameraOf(const camera::FoundDevice& device);
 
 struct BatchSettings {
     QString mask;

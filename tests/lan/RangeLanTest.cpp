@@ -277,7 +277,7 @@ TEST_F(LanRangeSearch, ABatchGivesACameraBehindTheRouterANewAddress) {
     std::vector<tasks::BatchCamera> batch;
     for (const camera::FoundDevice& c : tasks::listedCameras(*discovery))
         if (c.foundByRange)
-            batch.push_back({camera::decimalMac(c.mac), c.ip, c.model, c.loginInfo, true});
+            batch.push_back(tasks::batchCameraOf(c));
     ASSERT_EQ(batch.size(), 1u);
     ASSERT_EQ(batch[0].ip, "10.20.1.30");
 
