@@ -4,8 +4,7 @@
 
 namespace lumen::app {
 
-std::optional<NewAddress> AddressFields::check(forms::TextBox& ipBox, forms::TextBox& maskBox,
-                                               forms::TextBox& gatewayBox) const {
+std::optional<NewAddress> AddressFields::checkHost(forms::TextBox& ipBox, forms::TextBox& maskBox) const {
     // The IP address counts as typed: surrounding spaces make it invalid.
     const QString ip = ipBox.text();
     if (!rules_.isHostAddress(ip)) {
@@ -21,6 +20,16 @@ std::optional<NewAddress> AddressFields::check(forms::TextBox& ipBox, forms::Tex
         reject_(ipBox, QString::fromLatin1(tasks::kIPAddressError));
         return std::nullopt;
     }
+    return NewAddress{ip, mask, QString()};
+}
+
+std::optional<NewAddress> AddressFields::check(forms::TextBox& ipBox, forms::TextBox& maskBox,
+                                               forms::TextBox& gatewayBox) const {
+    const std::optional<NewAddress> host = checkHost(ipBox, maskBox);
+    if (!host)
+        return std::nullopt;
+    const QString& ip = host->ip;
+    const QString& mask = host->mask;
     const std::optional<QString> gateway =
         optionalAddress(gatewayBox, QString::fromLatin1(tasks::kGatewayError));
     if (!gateway)

@@ -33,6 +33,8 @@ public:
     // broadcast address), then the gateway (optionalAddress, and a host of the camera's subnet).
     // Returns the accepted values, or nothing once the first field that failed has been rejected.
     std::optional<NewAddress> check(forms::TextBox& ip, forms::TextBox& mask, forms::TextBox& gateway) const;
+    // The IP address and the subnet mask alone, as check() takes them; the gateway is left empty.
+    std::optional<NewAddress> checkHost(forms::TextBox& ip, forms::TextBox& mask) const;
 
     // A box that may stay empty (gateway, DNS server): an empty one is filled with "0.0.0.0" at once,
     // which passes; anything else must be an address. Returns the text without surrounding spaces, or

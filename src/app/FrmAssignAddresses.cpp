@@ -1,8 +1,10 @@
 #include "app/FrmAssignAddresses.h"
 
-#include "app/AddressFields.h"
+#include "app/AssignFieldCheck.h"
+#include "app/AssignProgress.h"
 #include "app/FormatMAC.h"
 #include "app/FrmMain.h"
+#include "app/LastAdminID.h"
 #include "app/WizardState.h"
 #include "camera/Addresses.h"
 #include "tasks/Csv.h"
@@ -18,19 +20,9 @@ namespace lumen::app {
 namespace {
 
 constexpr int Margin = 12;
-
-// How far a camera's bar has got at each stage of its run, in per cent.
-int percentAt(tasks::BatchStage stage) {
-    switch (stage) {
-    case tasks::BatchStage::Writing:
-        return 20;
-    case tasks::BatchStage::Returning:
-        return 50;
-    case tasks::BatchStage::Checking:
-        return 90;
-    }
-    return 0;
-}
+// Room for the longest result the batch gives ("came back with other settings: subnet mask, …"),
+// wrapped over two lines.
+constexpr int ResultWidth = 260;
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -72,6 +64,12 @@ FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     TxtAdminID = field(QStringLiteral("TxtAdminID"), tr("Admin ID"), 0, 2);
     TxtPassword = field(QStringLiteral("TxtPassword"), tr("Password"), 1, 2);
     TxtPassword->setPasswordChar(QLatin1Char('*'));
+    LblBlankKept = new forms::Label(QStringLiteral("LblBlankKept"),
+                                    tr("A blank DNS box leaves each camera's own server as it is; a blank "
+                                       "gateway keeps each camera's own gateway."),
+                                    fieldsFrame);
+    LblBlankKept->setWordWrap(true);
+    fields->addWidget(LblBlankKept, 2, 2, 1, 4);
 
     PrgOverall = new QProgressBar(this);
     PrgOverall->setObjectName(QStringLiteral("PrgOverall"));
@@ -107,13 +105,13 @@ FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     setTabOrder(TxtDNS2, TxtAdminID);
     setTabOrder(TxtAdminID, TxtPassword);
     setTabOrder(TxtPassword, CmdAssign);
-    useFixedSize(860, 600);
+    useFixedSize(980, 620);
     setRunning(false);
     CmdSave->setEnabled(false);
 }
 
-// Closed during a run: the run stops as soon as the operations in hand return; nothing more of it
-// reaches the window.
+// Unloaded during a run (the program ends): the run stops as soon as the operations in hand return;
+// nothing more of it reaches the window.
 FrmAssignAddresses::~FrmAssignAddresses() {
     control_->cancel = true;
     control_->abandon = true;
@@ -131,6 +129,7 @@ void FrmAssignAddresses::Form_Load() {
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(static_cast<int>(cameras_.size()) + 1, 1);
     TxtSubnetMask->setText(QStringLiteral("255.255.255.0"));
+    TxtAdminID->setText(lastAcceptedAdminID(services()));
     LblRemaining->setText(cameras_.empty() ? tr("The last search found no camera. Click Search on the main "
                                                 "window, then open this window again.")
                                            : tr("Check the cameras to assign, enter the addresses and the "
@@ -158,14 +157,39 @@ void FrmAssignAddresses::addRow(int index, const camera::FoundDevice& camera) {
     bar->setValue(0);
     bar->setMaximumWidth(120);
     grid->addWidget(bar, row, 5);
-    grid->addWidget(LblResult.add(index, new forms::Label(QString(), QString(), rows_)), row, 6);
+    auto* result = LblResult.add(index, new forms::Label(QString(), QString(), rows_));
+    result->setWordWrap(true);
+    result->setMinimumWidth(ResultWidth);
+    grid->addWidget(result, row, 6);
 }
 
 void FrmAssignAddresses::CloseBox_Click() {
     CmdClose_Click();
 }
 
+// Closing never loses a run or its results unasked: during a run it offers to stop it (the window
+// stays until the cameras in hand have finished), after one it offers to keep the unsaved results.
 void FrmAssignAddresses::CmdClose_Click() {
+    const QString title = QString::fromLatin1(kMsgTitle);
+    if (running()) {
+        if (control_->cancel) {
+            MsgBox(tr("The run is stopping. Close the window once the cameras already restarted have come "
+                      "back; the line above the buttons shows how long that takes at most."),
+                   forms::msgbox::Information, title);
+            return;
+        }
+        if (MsgBox(tr("The cameras are being given their new addresses. Stop the run? The cameras being "
+                      "written now are finished and checked, the others are skipped; the window stays open "
+                      "with the results."),
+                   forms::msgbox::YesNo + forms::msgbox::Question, title) == forms::msgbox::AnswerYes)
+            CmdCancel_Click();
+        return;
+    }
+    if (!results_.empty() && !saved_ &&
+        MsgBox(tr("The results of this run have not been saved. Click OK to close the window without them, "
+                  "or Cancel to keep it open and click Save… first."),
+               forms::msgbox::OkCancel + forms::msgbox::Question, title) != forms::msgbox::AnswerOk)
+        return;
     app().unload(QString::fromLatin1(Name));
 }
 
@@ -187,46 +211,38 @@ void FrmAssignAddresses::setRunning(bool running) {
 }
 
 void FrmAssignAddresses::CmdAssign_Click() {
-    // Every field is checked, and every address chosen, before any camera is touched.
-    const AddressFields check(rules_, [this](forms::TextBox& box, const QString& m) { reject(box, m); });
-    const std::optional<NewAddress> address = check.check(*TxtFirstAddress, *TxtSubnetMask, *TxtGateway);
-    if (!address)
-        return;
-    const QString dnsError = QString::fromLatin1(tasks::kDNSError);
-    const std::optional<QString> dns1 = check.optionalAddress(*TxtDNS1, dnsError);
-    if (!dns1)
-        return;
-    const std::optional<QString> dns2 = check.optionalAddress(*TxtDNS2, dnsError);
-    if (!dns2)
-        return;
-    runRows_.clear();
+    std::vector<int> checked;
+    std::vector<camera::FoundDevice> checkedCameras;
     for (int index : ChkCamera.indices())
-        if (ChkCamera(index).value() == 1)
-            runRows_.push_back(index);
-    if (runRows_.empty()) {
+        if (ChkCamera(index).value() == 1) {
+            checked.push_back(index);
+            checkedCameras.push_back(cameras_[static_cast<std::size_t>(index)]);
+        }
+    // Every box is checked, and every address chosen, before any camera is touched.
+    const AssignBoxes boxes{*TxtFirstAddress, *TxtSubnetMask, *TxtGateway, *TxtDNS1,
+                            *TxtDNS2,         *TxtAdminID,    *TxtPassword};
+    const std::optional<AssignInput> input = checkAssignBoxes(
+        boxes, rules_, [this](forms::TextBox& box, const QString& m) { reject(box, m); }, checkedCameras);
+    if (!input)
+        return;
+    if (checked.empty()) {
         MsgBox(tr("No camera is checked. Check the cameras to give new addresses, then click Assign."),
                forms::msgbox::Exclamation, QString::fromLatin1(kMsgTitle));
         return;
     }
-
-    startRun(request(*address, *dns1, *dns2));
+    runRows_ = std::move(checked);
+    startRun(request(*input));
 }
 
-tasks::AssignRequest FrmAssignAddresses::request(const NewAddress& address, const QString& dns1,
-                                                 const QString& dns2) const {
+tasks::AssignRequest FrmAssignAddresses::request(const AssignInput& input) const {
     tasks::AssignRequest request;
     for (int index : runRows_)
         request.cameras.push_back(tasks::batchCameraOf(cameras_[static_cast<std::size_t>(index)]));
     for (const camera::FoundDevice& c : cameras_)
         request.held.push_back(c.ip);
-    request.first = *camera::parseIPv4(address.ip);
-    request.mask = *camera::parseIPv4(address.mask);
-    request.settings.mask = address.mask;
-    request.settings.gateway = address.gateway;
-    request.settings.dns1 = dns1;
-    request.settings.dns2 = dns2;
-    request.settings.loginId = TxtAdminID->text();
-    request.settings.password = TxtPassword->text();
+    request.first = *camera::parseIPv4(input.first);
+    request.mask = *camera::parseIPv4(input.settings.mask);
+    request.settings = input.settings;
     return request;
 }
 
@@ -234,11 +250,14 @@ void FrmAssignAddresses::startRun(tasks::AssignRequest request) {
     for (int index : ChkCamera.indices()) {
         LblNewIP(index).setText(QString());
         LblResult(index).setText(QString());
-        PrgCamera(index).setValue(0);
+        LblResult(index).setToolTip(QString());
+        resetBar(PrgCamera(index));
     }
     results_.clear();
-    done_ = 0;
-    PrgOverall->setRange(0, static_cast<int>(runRows_.size()));
+    saved_ = false;
+    percent_.assign(runRows_.size(), 0);
+    finished_.assign(runRows_.size(), false);
+    PrgOverall->setRange(0, 100 * static_cast<int>(runRows_.size()));
     PrgOverall->setValue(0);
     LblRemaining->setText(tr("Checking which addresses are free…"));
     setRunning(true);
@@ -284,6 +303,9 @@ void FrmAssignAddresses::planned(const tasks::AddressPlan& plan, uint32_t first)
                      .arg(runRows_.size()));
         return;
     }
+    // From here on cameras change: the main window's list no longer says what they hold.
+    touchesCameras_ = true;
+    app().form<FrmMain>().batchStarted();
     results_.resize(plan.addresses.size());
     for (std::size_t i = 0; i < plan.addresses.size() && i < runRows_.size(); ++i)
         LblNewIP(runRows_[i]).setText(camera::dottedIPv4(plan.addresses[i]));
@@ -291,29 +313,62 @@ void FrmAssignAddresses::planned(const tasks::AddressPlan& plan, uint32_t first)
 }
 
 void FrmAssignAddresses::stageReached(std::size_t row, tasks::BatchStage stage) {
-    PrgCamera(runRows_[row]).setValue(percentAt(stage));
+    percent_[row] = percentAt(stage);
+    PrgCamera(runRows_[row]).setValue(percent_[row]);
+    showOverallProgress();
+}
+
+void FrmAssignAddresses::showOverallProgress() {
+    int sum = 0;
+    for (int percent : percent_)
+        sum += percent;
+    PrgOverall->setValue(sum);
 }
 
 void FrmAssignAddresses::waiting(qint64 remainingMs) {
-    if (control_->cancel && !control_->abandon)
-        return; // the cancel text stays
-    LblRemaining->setText(
-        tr("Waiting for the cameras to come back at their new addresses: at most %1 s left.")
-            .arg((remainingMs + 999) / 1000));
+    const qint64 seconds = (remainingMs + 999) / 1000;
+    if (!control_->cancel) {
+        LblRemaining->setText(
+            tr("Waiting for the cameras to come back at their new addresses: at most %1 s left.")
+                .arg(seconds));
+        return;
+    }
+    const auto restarted = std::count_if(finished_.begin(), finished_.end(), [](bool done) { return !done; });
+    LblRemaining->setText(tr("Cancelling: the cameras not started are skipped. Waiting at most %1 s more for "
+                             "the %2 cameras already restarted to come back, so that their results say "
+                             "what they hold.")
+                              .arg(seconds)
+                              .arg(restarted));
 }
 
 void FrmAssignAddresses::finishedCamera(std::size_t row, const tasks::CameraResult& result) {
     results_[row] = result;
+    finished_[row] = true;
+    percent_[row] = 100;
     const int index = runRows_[row];
-    PrgCamera(index).setValue(100);
+    showResult(PrgCamera(index), result);
     LblResult(index).setText(result.result);
-    PrgOverall->setValue(static_cast<int>(++done_));
+    LblResult(index).setToolTip(result.result);
+    if (result.ok()) {
+        // Verified at its new address: the row says where the camera is now, and a second run leaves it.
+        cameras_[static_cast<std::size_t>(index)].ip = result.newIp;
+        LblCurrentIP(index).setText(result.newIp);
+        LblAssigned(index).setText(tr("ok"));
+        ChkCamera(index).setValue(0);
+    }
+    showOverallProgress();
 }
 
 void FrmAssignAddresses::runEnded(const QString& problem) {
     if (!problem.isEmpty())
         results_.clear();
     setRunning(false);
+    if (touchesCameras_) {
+        touchesCameras_ = false;
+        if (std::any_of(results_.begin(), results_.end(), [](const auto& r) { return r.restarted(); }))
+            rememberAdminID(services(), TxtAdminID->text());
+        app().form<FrmMain>().batchEnded(results_);
+    }
     if (!problem.isEmpty()) {
         LblRemaining->setText(QString());
         MsgBox(problem, forms::msgbox::Critical, QString::fromLatin1(kMsgTitle));
@@ -329,8 +384,9 @@ void FrmAssignAddresses::runEnded(const QString& problem) {
 void FrmAssignAddresses::CmdCancel_Click() {
     control_->cancel = true;
     CmdCancel->setEnabled(false);
-    LblRemaining->setText(
-        tr("Cancelling: the cameras in hand are finished and checked, the others skipped."));
+    LblRemaining->setText(tr("Cancelling: the cameras not started are skipped. The cameras being written now "
+                             "are finished, then waited for at their new addresses, so that their results "
+                             "say what they hold."));
 }
 
 void FrmAssignAddresses::CmdSave_Click() {
@@ -338,8 +394,11 @@ void FrmAssignAddresses::CmdSave_Click() {
         tr("Save the results"), QStringLiteral("assigned-cameras.csv"), tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    if (const QString failed = tasks::saveFile(path, tasks::resultsCsv(results_)); !failed.isEmpty())
+    if (const QString failed = tasks::saveFile(path, tasks::resultsCsv(results_)); !failed.isEmpty()) {
         MsgBox(failed, forms::msgbox::Critical, QString::fromLatin1(kMsgTitle));
+        return;
+    }
+    saved_ = true;
 }
 
 } // namespace lumen::app

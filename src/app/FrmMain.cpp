@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "app/ButtonColumn.h"
 #include "app/FormatMAC.h"
 #include "app/FrmAssignAddresses.h"
 #include "app/FrmSearchAddresses.h"
@@ -23,29 +24,23 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
                            tr("Select a camera in the list, then click Wizard to set it up."));
 
     const QRect content = forms::look::pageContent();
-    const int buttonWidth = 120;
-    const int buttonHeight = 40;
-    const int spacing = 14;
     CmdWizard = new forms::CommandButton(QStringLiteral("CmdWizard"), tr("Wizard"), this);
     CmdReSearch = new forms::CommandButton(QStringLiteral("CmdReSearch"), tr("Search"), this);
+    CmdLink = new forms::CommandButton(QStringLiteral("CmdLink"), tr("Link"), this);
+    CmdAbout = new forms::CommandButton(QStringLiteral("CmdAbout"), tr("About"), this);
     CmdSearchAddresses =
         new forms::CommandButton(QStringLiteral("CmdSearchAddresses"), tr("Search Addresses…"), this);
-    CmdLink = new forms::CommandButton(QStringLiteral("CmdLink"), tr("Link"), this);
+    CmdAssignAddresses =
+        new forms::CommandButton(QStringLiteral("CmdAssignAddresses"), tr("Assign Addresses…"), this);
+    CmdSaveList = new forms::CommandButton(QStringLiteral("CmdSaveList"), tr("Save List…"), this);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
-    CmdAbout = new forms::CommandButton(QStringLiteral("CmdAbout"), tr("About"), this);
     // Select a camera, press Enter: the wizard starts for it.
     setDefaultButton(CmdWizard);
-    const std::array<forms::CommandButton*, 6> buttons = {CmdWizard, CmdReSearch, CmdSearchAddresses,
-                                                          CmdLink,   CmdExit,     CmdAbout};
-    // The column's top holds these six; two more sit at its bottom (below). The six close up when the
-    // column is too short for the full spacing.
-    const int assignTop = height() - forms::look::Margin - 2 * buttonHeight - spacing;
-    const int count = static_cast<int>(buttons.size());
-    const int pitch = std::min(buttonHeight + spacing, (assignTop - content.top()) / count);
-    const int topHeight = std::min(buttonHeight, pitch - 6);
-    for (int i = 0; i < count; ++i)
-        buttons[static_cast<std::size_t>(i)]->setGeometry(content.left(), content.top() + i * pitch,
-                                                          buttonWidth, topHeight);
+    const std::vector<QPushButton*> wizardButtons = {CmdWizard, CmdReSearch, CmdLink, CmdAbout};
+    const std::vector<QPushButton*> toolButtons = {CmdSearchAddresses, CmdAssignAddresses, CmdSaveList};
+    const int buttonWidth = layOutButtonColumn(
+        wizardButtons, toolButtons, CmdExit,
+        QRect(content.left(), content.top(), 120, height() - forms::look::Margin - content.top()));
 
     const int listLeft = content.left() + buttonWidth + forms::look::Margin;
     const int listWidth = width() - listLeft - forms::look::Margin;
@@ -74,21 +69,15 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LblStatus->setGeometry(listLeft, listTop + listHeight + 4, List->width(), statusHeight - 4);
 
-    for (std::size_t i = 0; i + 1 < buttons.size(); ++i)
-        setTabOrder(buttons[i], buttons[i + 1]);
-    setTabOrder(CmdAbout, CboInterface);
+    // Tab goes down the column, then to the chooser and the list.
+    std::vector<QPushButton*> column = wizardButtons;
+    column.insert(column.end(), toolButtons.begin(), toolButtons.end());
+    column.push_back(CmdExit);
+    for (std::size_t i = 0; i + 1 < column.size(); ++i)
+        setTabOrder(column[i], column[i + 1]);
+    setTabOrder(CmdExit, CboInterface);
     setTabOrder(CboInterface, List);
 
-    // The two buttons for many cameras at the bottom of the column, apart from the wizard's own.
-    CmdAssignAddresses =
-        new forms::CommandButton(QStringLiteral("CmdAssignAddresses"), tr("Assign Addresses…"), this);
-    CmdSaveList = new forms::CommandButton(QStringLiteral("CmdSaveList"), tr("Save List…"), this);
-    CmdSaveList->setGeometry(content.left(), height() - forms::look::Margin - buttonHeight, buttonWidth,
-                             buttonHeight);
-    CmdAssignAddresses->setGeometry(content.left(), CmdSaveList->y() - spacing - buttonHeight, buttonWidth,
-                                    buttonHeight);
-    setTabOrder(List, CmdAssignAddresses);
-    setTabOrder(CmdAssignAddresses, CmdSaveList);
     CmdAssignAddresses->onClick([this] { CmdAssignAddresses_Click(); });
     CmdSaveList->onClick([this] { CmdSaveList_Click(); });
 
@@ -237,6 +226,15 @@ void FrmMain::CmdAssignAddresses_Click() {
 }
 
 void FrmMain::CmdSaveList_Click() {
+    if (batchRunning_ || listOutdated_) {
+        MsgBox(batchRunning_
+                   ? tr("Assign Addresses… is changing the cameras' addresses, so this list is out of "
+                        "date. When the run has ended the list is searched again; save it then.")
+                   : tr("Assign Addresses… has changed the cameras' addresses since this list was "
+                        "searched. Click Search, then save the list."),
+               forms::msgbox::Exclamation, state_.MsgTitle);
+        return;
+    }
     const QString path = services().files->saveFileName(
         tr("Save the camera list"), QStringLiteral("cameras.csv"), tr("CSV files (*.csv)"));
     if (path.isEmpty())
@@ -244,6 +242,24 @@ void FrmMain::CmdSaveList_Click() {
     if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam)));
         !failed.isEmpty())
         MsgBox(failed, forms::msgbox::Critical, state_.MsgTitle);
+}
+
+void FrmMain::batchStarted() {
+    batchRunning_ = true;
+    listOutdated_ = true;
+}
+
+void FrmMain::batchEnded(const std::vector<tasks::CameraResult>& results) {
+    batchRunning_ = false;
+    for (const tasks::CameraResult& result : results)
+        if (result.restarted())
+            if (auto moved = state_.RangeCams.find(result.mac); moved != state_.RangeCams.end())
+                moved->second = result.newIp;
+    if (!isVisible() || reading_.running())
+        return;
+    if (searching())
+        search_.abandon(); // it began before the job's end
+    Search();
 }
 
 // A new interface: the list so far came from elsewhere, so search again at once.

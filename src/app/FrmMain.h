@@ -10,6 +10,7 @@
 #include "forms/ListBox.h"
 #include "forms/SimpleControls.h"
 #include "forms/WindowWork.h"
+#include "tasks/BatchAssign.h"
 
 #include <memory>
 
@@ -58,6 +59,14 @@ public:
 
     // True while a search runs in the background (MainSearch.cpp).
     bool searching() const { return search_.running(); }
+
+    // A batch job (Assign Addresses…) is changing the cameras' addresses: from now on "Save List…"
+    // refuses the list, until a search begun after the job has ended renews it.
+    void batchStarted();
+    // The job has ended: the cameras it restarted that were found by range are looked for at their
+    // new addresses, and the list is searched again at once when the window is idle (else the user
+    // is asked to search before saving it).
+    void batchEnded(const std::vector<tasks::CameraResult>& results);
 
 private:
     // Starts a search on the runner; the list fills when it is done. Meanwhile the window repaints,
@@ -110,6 +119,9 @@ private:
 
     WizardState& state_;
     bool chooserUsable_ = true; // false on a simulated segment: there is nothing to choose
+    bool batchRunning_ = false;
+    bool listOutdated_ = false;  // a batch job has changed cameras since the list's search began
+    bool searchIsFresh_ = false; // the search in hand began with no batch job running
     forms::WindowWork search_{*this};
     forms::WindowWork reading_{*this};
 };

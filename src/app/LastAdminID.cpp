@@ -16,6 +16,10 @@ void fillPreviousAdminID(const WizardState& state, forms::TextBox& idBox) {
         idBox.setText(state.PreviousAdminID);
 }
 
+QString lastAcceptedAdminID(const forms::Services& services) {
+    return services.settings ? services.settings->value(kLastAdminIDKey).toString() : QString();
+}
+
 void rememberAdminID(const forms::Services& services, const QString& id) {
     if (services.settings)
         services.settings->setValue(kLastAdminIDKey, id);

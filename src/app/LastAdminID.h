@@ -13,6 +13,9 @@ namespace lumen::app {
 void recallAdminID(const forms::Services& services, WizardState& state);
 // Puts state.PreviousAdminID into an empty ID box.
 void fillPreviousAdminID(const WizardState& state, forms::TextBox& idBox);
+// The ID of the last login a camera accepted, in this run or an earlier one ("" for none): the batch
+// window starts with it.
+QString lastAcceptedAdminID(const forms::Services& services);
 // Remembers, for the next run, the ID of a login the camera has just accepted.
 void rememberAdminID(const forms::Services& services, const QString& id);
 

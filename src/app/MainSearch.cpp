@@ -19,6 +19,7 @@ void FrmMain::Search() {
     // Until the search is done the empty list says what is going on, not that nothing was found.
     List->setEmptyText(searchingText());
     setSearching(true);
+    searchIsFresh_ = !batchRunning_;
     search_.start(
         [this, ranges = rangeCamAddresses()](tasks::Worker& worker) {
             camera::CameraAccess& discovery = worker.cam();
@@ -49,6 +50,8 @@ void FrmMain::searchFound(const std::vector<camera::FoundDevice>& devices, const
                           "network, then click Search."));
     rememberRangeCams();
     fillList();
+    if (searchIsFresh_ && !batchRunning_)
+        listOutdated_ = false;
     setSearching(false);
     showSearchNote(state_.CamCount > 0, note);
 }

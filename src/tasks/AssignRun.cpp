@@ -17,8 +17,16 @@ PlanRequest planRequest(const AssignRequest& request) {
     for (const QString& ip : request.held)
         if (const auto held = camera::parseIPv4(ip))
             plan.held.insert(*held);
-    if (const auto gateway = camera::parseIPv4(request.settings.gateway); gateway && *gateway != 0)
-        plan.held.insert(*gateway);
+    // The gateways the cameras will have, given or kept, are never given to a camera.
+    std::vector<QString> gateways;
+    if (request.settings.gateway)
+        gateways.push_back(*request.settings.gateway);
+    else
+        for (const BatchCamera& c : request.cameras)
+            gateways.push_back(c.gateway);
+    for (const QString& text : gateways)
+        if (const auto gateway = camera::parseIPv4(text); gateway && *gateway != 0)
+            plan.held.insert(*gateway);
     return plan;
 }
 

@@ -31,7 +31,7 @@ struct AssignRequest {
     std::vector<QString> held;        // what every listed camera holds now, the others too
     uint32_t first = 0;
     uint32_t mask = 0;
-    BatchSettings settings; // settings.gateway, when not 0.0.0.0, is never given to a camera
+    BatchSettings settings; // the gateways the cameras will have are never given to a camera
 };
 
 struct AssignReport {

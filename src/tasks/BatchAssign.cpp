@@ -15,7 +15,12 @@
 namespace lumen::tasks {
 
 BatchCamera batchCameraOf(const camera::FoundDevice& device) {
-    return {camera::decimalMac(device.mac), device.ip, device.model, device.loginInfo, device.foundByRange};
+    return {camera::decimalMac(device.mac),
+            device.ip,
+            device.model,
+            device.loginInfo,
+            device.foundByRange,
+            device.gateway};
 }
 
 namespace {
@@ -58,7 +63,7 @@ std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera&
             cam.SetItem(camera::items::SetDNS1, *settings.dns1, static_cast<int32_t>(settings.dns1->size()));
         if (settings.dns2)
             cam.SetItem(camera::items::SetDNS2, *settings.dns2, static_cast<int32_t>(settings.dns2->size()));
-        cam.SetNetwork(newIp, settings.mask, settings.gateway);
+        cam.SetNetwork(newIp, settings.mask, settings.gateway.value_or(target.gateway));
         cam.Restart(1, 0);
     } catch (const camera::CameraError& error) {
         return results::Failed + error.description();
@@ -66,8 +71,8 @@ std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera&
     return std::nullopt;
 }
 
-Written writtenTo(const QString& newIp, const BatchSettings& settings) {
-    Written written{newIp, settings.mask, settings.gateway, {}};
+Written writtenTo(const BatchCamera& target, const QString& newIp, const BatchSettings& settings) {
+    Written written{newIp, settings.mask, settings.gateway.value_or(target.gateway), {}};
     if (settings.dns1)
         written.items.push_back({camera::items::GetDNS1, *settings.dns1, tr("DNS 1")});
     if (settings.dns2)
@@ -148,8 +153,8 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
             switch (back.outcome) {
             case Return::Outcome::Back: {
                 stage(i, BatchStage::Checking);
-                const QStringList differ =
-                    readBack(*checker, cameras[i].mac, writtenTo(addresses[i], settings), back.seen);
+                const QStringList differ = readBack(*checker, cameras[i].mac,
+                                                    writtenTo(cameras[i], addresses[i], settings), back.seen);
                 finish(i, differ.isEmpty() ? results::Ok
                                            : results::OtherSettings + differ.join(QStringLiteral(", ")));
                 break;

@@ -36,14 +36,16 @@ struct BatchCamera {
     // Found only by a search of address ranges (behind a router): written at its address, and looked
     // for there after its restart, since no broadcast reaches it.
     bool foundByRange = false;
+    QString gateway = {}; // its gateway now: kept when the batch gives none
 };
 // A camera of a search's list, as a batch takes it.
 BatchCamera batchCameraOf(const camera::FoundDevice& device);
 
 struct BatchSettings {
     QString mask;
-    QString gateway = QStringLiteral("0.0.0.0"); // "0.0.0.0": none
-    std::optional<QString> dns1, dns2;           // written (set-items 28, 29) only when given
+    // "0.0.0.0": none. Not given: each camera keeps the gateway it has (BatchCamera::gateway).
+    std::optional<QString> gateway = QStringLiteral("0.0.0.0");
+    std::optional<QString> dns1, dns2; // written (set-items 28, 29) only when given
     QString loginId, password;
     std::chrono::milliseconds returnLimit{60000}; // how long each camera may take to come back
     int writers = 8;                              // cameras written at the same time
@@ -65,6 +67,12 @@ struct CameraResult {
     QString model, oldIp, newIp;
     QString result; // one of `results`
     bool ok() const { return result == results::Ok; }
+    // The camera was written and restarted: it holds its new address, whether or not it was seen
+    // there. Otherwise it still has oldIp.
+    bool restarted() const {
+        return result == results::Ok || result == results::DidNotComeBack || result == results::Unverified ||
+               result.startsWith(results::OtherSettings);
+    }
 };
 
 enum class BatchStage { Writing, Returning, Checking };

@@ -161,6 +161,33 @@ TEST_F(GuiTest, AboutShowsTheVersionAndReturnsToTheSameList) {
     EXPECT_EQ(rec.pointer->history.size(), 2u); // no new search
 }
 
+// The button column: the wizard's own buttons, then the program's tools for many cameras in a group
+// of their own, Exit last; every label has room inside its button, and Tab follows the column.
+TEST_F(GuiTest, TheButtonColumnGroupsTheToolsApartWithExitLastAndRoomForEveryLabel) {
+    start();
+    auto& m = main();
+    const std::vector<forms::CommandButton*> wizard = {m.CmdWizard, m.CmdReSearch, m.CmdLink, m.CmdAbout};
+    const std::vector<forms::CommandButton*> tools = {m.CmdSearchAddresses, m.CmdAssignAddresses,
+                                                      m.CmdSaveList};
+    std::vector<forms::CommandButton*> column = wizard;
+    column.insert(column.end(), tools.begin(), tools.end());
+    column.push_back(m.CmdExit);
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        const QString name = column[i]->objectName();
+        EXPECT_GE(column[i]->width(), column[i]->sizeHint().width()) << name.toStdString();
+        if (i == 0)
+            continue;
+        EXPECT_GT(column[i]->y(), column[i - 1]->geometry().bottom()) << name.toStdString();
+        EXPECT_EQ(column[i - 1]->nextInFocusChain(), column[i]) << name.toStdString();
+    }
+    const auto gapAfter = [](forms::CommandButton* above, forms::CommandButton* below) {
+        return below->y() - above->geometry().bottom();
+    };
+    const int within = gapAfter(m.CmdWizard, m.CmdReSearch);
+    EXPECT_GT(gapAfter(m.CmdAbout, m.CmdSearchAddresses), within);
+    EXPECT_GT(gapAfter(m.CmdSaveList, m.CmdExit), within);
+}
+
 TEST_F(GuiTest, ExitAndTheCloseBoxEndTheProgram) {
     start();
     main().CmdExit->click();

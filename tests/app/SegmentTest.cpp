@@ -1,44 +1,14 @@
 // The main window and the wizard start against the camera simulator, over real UDP on loopback.
 
-#include "Simulator.h"
+#include "SegmentFixture.h"
 #include "app/FrmSearchAddresses.h"
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
-#include "camera/CameraClient.h"
-#include "camera/ClientSettings.h"
-#include "kit/GuiTest.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTest>
 
 namespace lumen::test {
 namespace {
-
-class SegmentTest : public GuiTest {
-protected:
-    void startOn(const nlohmann::json& scenario) {
-        sim = std::make_unique<sim::Simulator>(scenario);
-        sim->start();
-        camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
-        settings.replyTimeoutMs = 100;
-        settings.searchQuietMs = 150;
-        // Clients that share what they learned, as the program's: a camera found by range is then
-        // reached at its address by every window.
-        start(camera::clientFactory(settings));
-    }
-    // The requests a camera received, discovery and probes aside.
-    QStringList opsOf(const QString& mac) {
-        QStringList ops;
-        for (const sim::JournalEntry& entry : sim->journal())
-            if (entry.mac == mac)
-                ops << entry.op;
-        return ops;
-    }
-
-    std::unique_ptr<sim::Simulator> sim;
-};
 
 const nlohmann::json kSegment = nlohmann::json::parse(R"({
   "cameras": [
