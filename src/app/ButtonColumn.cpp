@@ -6,37 +6,36 @@ namespace lumen::app {
 
 namespace {
 
-constexpr int ButtonHeight = 40;
-constexpr int Spacing = 14;      // between the buttons of a group
-constexpr int GroupSpacing = 30; // between the groups
+constexpr int TallestButton = 40;
+constexpr int Spacing = 8;       // between the buttons of a group
+constexpr int GroupSpacing = 24; // at least, between the groups
 constexpr int LabelRoom = 16;    // beyond the label's own width, so that it never touches the edges
 
 } // namespace
 
 int layOutButtonColumn(const std::vector<QPushButton*>& top, const std::vector<QPushButton*>& tools,
                        QPushButton* last, const QRect& area) {
+    std::vector<QPushButton*> column = top;
+    column.insert(column.end(), tools.begin(), tools.end());
+    column.push_back(last);
     int width = area.width();
-    for (const auto* group : {&top, &tools})
-        for (const QPushButton* button : *group)
-            width = std::max(width, button->sizeHint().width() + LabelRoom);
-    width = std::max(width, last->sizeHint().width() + LabelRoom);
+    for (const QPushButton* button : column)
+        width = std::max(width, button->sizeHint().width() + LabelRoom);
 
-    // From the bottom up: Exit, then the tools.
-    int y = area.bottom() + 1 - ButtonHeight;
-    last->setGeometry(area.left(), y, width, ButtonHeight);
-    y -= GroupSpacing;
-    for (auto it = tools.rbegin(); it != tools.rend(); ++it) {
-        y -= ButtonHeight;
-        (*it)->setGeometry(area.left(), y, width, ButtonHeight);
-        y -= Spacing;
+    // One height for every button, as tall as the column allows; Exit alone at the bottom.
+    const int buttons = static_cast<int>(column.size());
+    const int gaps = buttons - 3; // within the two groups
+    const int height =
+        std::min(TallestButton, (area.height() - gaps * Spacing - 2 * GroupSpacing) / std::max(1, buttons));
+    int y = area.top();
+    for (const auto* group : {&top, &tools}) {
+        for (QPushButton* button : *group) {
+            button->setGeometry(area.left(), y, width, height);
+            y += height + Spacing;
+        }
+        y += GroupSpacing - Spacing;
     }
-    // From the top down, closing up when the room above the tools is short.
-    const int room = y + Spacing - GroupSpacing - area.top();
-    const int count = static_cast<int>(top.size());
-    const int pitch = std::min(ButtonHeight + Spacing, room / std::max(1, count));
-    const int height = std::min(ButtonHeight, pitch - 6);
-    for (int i = 0; i < count; ++i)
-        top[static_cast<std::size_t>(i)]->setGeometry(area.left(), area.top() + i * pitch, width, height);
+    last->setGeometry(area.left(), area.bottom() + 1 - height, width, height);
     return width;
 }
 

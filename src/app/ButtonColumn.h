@@ -9,8 +9,8 @@
 
 namespace lumen::app {
 
-// Places the buttons within `area` (its width is the least the column takes) and returns the width
-// the column took. When the area is too short for the full spacing, the top group closes up.
+// Places the buttons within `area` (its width is the least the column takes), all of one height, as
+// tall as the area allows, and returns the width the column took.
 int layOutButtonColumn(const std::vector<QPushButton*>& top, const std::vector<QPushButton*>& tools,
                        QPushButton* last, const QRect& area);
 
