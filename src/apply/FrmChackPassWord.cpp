@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "app/LastAdminID.h"
 #include "app/LoginRefusal.h"
+#include "app/PasswordLength.h"
 #include "apply/DialogLook.h"
 #include "apply/FrmChangeIPAddress.h"
 
@@ -19,6 +20,7 @@ FrmChackPassWord::FrmChackPassWord(forms::FormApplication& app, app::WizardState
     Label1 = new forms::Label(QStringLiteral("Label1"), QStringLiteral("Enter Password :"), SSFrame1);
     TxtPassWord = new forms::TextBox(QStringLiteral("TxtPassWord"), SSFrame1);
     TxtPassWord->setPasswordChar(QLatin1Char('*'));
+    app::limitPasswordLength(*TxtPassWord);
     Label2->setBuddy(Text1);
     Label1->setBuddy(TxtPassWord);
     auto* fields = new QGridLayout(SSFrame1);

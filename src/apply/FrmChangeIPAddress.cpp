@@ -1,6 +1,7 @@
 #include "apply/FrmChangeIPAddress.h"
 
 #include "app/AddressFields.h"
+#include "app/FormatMAC.h"
 #include "app/FrmMain.h"
 #include "app/Text.h"
 #include "apply/DialogLook.h"
@@ -92,8 +93,11 @@ void FrmChangeIPAddress::useAccount(const QString& id, const QString& password) 
     loginPassword_ = password;
 }
 
-bool FrmChangeIPAddress::restartsSlowly(const QString& flags) {
-    return flags.mid(3, 1) == QLatin1String("0") && flags.mid(5, 3) == QLatin1String("001");
+QString FrmChangeIPAddress::waitCancelledText(const QString& mac, const QString& ip) {
+    return tr("You stopped the wait for the camera %1. It was given the new address %2 and restarted, but "
+              "whether it is back at %2 was not checked.\r\n"
+              "Give it a minute to start, then click Search in the main window: it should be listed at %2.")
+        .arg(app::FormatMAC(mac), ip);
 }
 
 void FrmChangeIPAddress::reject(forms::TextBox& field, const QString& message) {
@@ -166,19 +170,25 @@ void FrmChangeIPAddress::addressWritten(const app::NewAddress& address) {
     state_.SelCamGateway = gateway;
     state_.cameraMoved(state_.SelCamMAC, app::TrimSpaces(ip));
 
-    // The restart takes every camera up to 15 s, those with the slow flags 10 s more; each wait ends
-    // as soon as the camera answers at its new address.
-    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{app::TrimSpaces(ip), mask, gateway, {}},
-                      std::nullopt, state_.SelCamFoundByRange != 0);
-    if (check.waitAtMost(RestartWaitMs) && restartsSlowly(state_.SelCamFlags))
-        check.waitAtMost(SlowRestartExtraWaitMs);
+    // As long as the wizard waits after its restart, in the sleeper's wait window (the time left and
+    // Cancel; the windows keep painting). It ends as soon as the camera answers at its new address.
+    const QString newIp = app::TrimSpaces(ip);
+    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{newIp, mask, gateway, {}}, std::nullopt,
+                      state_.SelCamFoundByRange != 0);
+    const bool waited = check.waitAtMost(ReturnCheck::LongestWaitMs);
 
     forms::FormApplication& windows = app();
+    const QString mac = state_.SelCamMAC;
     windows.unload(QString::fromLatin1(app::FrmMain::Name));
     windows.show(QString::fromLatin1(app::FrmMain::Name));
     windows.unload(QString::fromLatin1(Name));
     setMousePointer(forms::Pointer::Default);
     check.report(state_.MsgTitle);
+    // After Cancel the wizard's pages leave it at the list's status note. Here nothing else tells the
+    // user that the camera already has its new address: the message says so, and how to find it.
+    if (!waited)
+        windows.services().messages->MsgBox(waitCancelledText(mac, newIp), forms::msgbox::Information,
+                                            state_.MsgTitle);
 }
 
 } // namespace lumen::apply

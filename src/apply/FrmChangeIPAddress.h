@@ -2,8 +2,9 @@
 // The address change of the repair: a new IP address, subnet mask and gateway, checked like on the
 // network address page (app/AddressFields.h) and against the devices on the network, sent to the
 // camera by its MAC address.
-// The camera then restarts; once it answers at its new address (or the wait is over) the main window
-// is opened afresh, so its new search shows the camera there, selected (ReturnCheck.h).
+// The camera then restarts; once it answers at its new address (or the wait is over, as long as the
+// wizard's: ReturnCheck::LongestWaitMs, or cancelled) the main window is opened afresh, so its new
+// search shows the camera there, selected (ReturnCheck.h).
 
 #include "app/AddressFields.h"
 #include "app/WizardState.h"
@@ -26,12 +27,6 @@ public:
     // No Cancel button: the close box leaves the camera as it is, with the main window behind.
     void CloseBox_Click() override;
 
-    // The longest waits after the restart: every camera may need 15 s, those with this flags pattern
-    // 10 s more.
-    static constexpr int RestartWaitMs = 15000;
-    static constexpr int SlowRestartExtraWaitMs = 10000;
-    static bool restartsSlowly(const QString& flags);
-
     forms::Frame* Frame2;
     forms::Label* Label1;
     forms::Frame* Frame1;
@@ -46,6 +41,9 @@ public:
     forms::CommandButton* CmdOk;
 
     static QString routedNote();
+    // Said when the user cancelled the wait for the restarted camera: what was done, what was not
+    // checked, and what to do.
+    static QString waitCancelledText(const QString& mac, const QString& ip);
     // The account the login check accepted: the new address goes out in its session.
     void useAccount(const QString& id, const QString& password);
 

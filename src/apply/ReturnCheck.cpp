@@ -110,10 +110,11 @@ void ReturnCheck::report(const QString& title) {
 }
 
 QString ReturnCheck::notBackText() const {
-    return tr("The camera %1 did not answer at its new address %2 within %3 s of its restart.\r\n"
-              "It may need longer to start, or it did not take the new address. Wait a minute and click "
-              "Search: if the camera is listed at another address, select it and run the Wizard again; "
-              "if it is not listed, check its power and network cable.")
+    return tr("The camera %1 is not back yet at its new address %2: it has not answered there in the %3 s "
+              "since its restart.\r\n"
+              "Some cameras take longer to start. Wait a minute, then click Search in the main window. If "
+              "the camera is listed at another address, select it and run the Wizard again; if it is not "
+              "listed, check its power and network cable.")
         .arg(app::FormatMAC(mac_), written_.ip)
         .arg(waitedMs_ / 1000);
 }

@@ -21,7 +21,8 @@ namespace lumen::apply {
 
 class ReturnCheck {
 public:
-    // The longest a camera is waited for after its restart.
+    // The longest a camera is waited for after its restart, by the confirmation pages and the address
+    // repair alike.
     static constexpr int LongestWaitMs = 60000;
 
     // The account in force after the restart, checked with a login and used to read back the items

@@ -30,7 +30,7 @@ bool RecordingSleeper::sleepUntil(int milliseconds, const QString& what, const W
     waitTexts << what;
     const std::atomic<bool> cancel{cancelNext_};
     cancelNext_ = false;
-    watch(QDeadlineTimer(std::min(milliseconds, realLimitMs)), cancel);
+    watch(QDeadlineTimer(std::min(milliseconds / std::max(speedUp, 1), realLimitMs)), cancel);
     return !cancel.load();
 }
 

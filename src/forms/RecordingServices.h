@@ -55,16 +55,19 @@ public:
 
 // Records each wait with its upper bound and runs its watch at once, on the calling thread (a test
 // drives one thread), with the deadline cut to realLimitMs so that a camera that never comes back
-// costs a test seconds, not a minute.
+// costs a test seconds, not a minute. A test that sets speedUp runs the waits that much faster: with
+// 100, a minute's wait lasts 0.6 s, and a camera made to restart in 25000 / 100 ms stands for one
+// that takes 25 s.
 class RecordingSleeper final : public Sleeper {
 public:
     bool sleepUntil(int milliseconds, const QString& what, const Watch& watch) override;
     // The user cancels the next wait (its watch sees `cancel` set from the start).
     void cancelNextWait() { cancelNext_ = true; }
 
-    std::vector<int> sleeps; // the upper bound of every wait, in order
+    std::vector<int> sleeps; // the upper bound of every wait, in order, as the program asked
     QStringList waitTexts;   // what each wait said it waited for
     int realLimitMs = 8000;
+    int speedUp = 1;
 
 private:
     bool cancelNext_ = false;

@@ -1,6 +1,7 @@
 // Where the account page's controls sit: the login row, and below it the two "Change" groups,
 // the new-ID group on the left and the new-password group on the right.
 
+#include "app/PasswordLength.h"
 #include "forms/PageButtons.h"
 #include "forms/PageLook.h"
 #include "pages/CaptionedBox.h"
@@ -18,7 +19,9 @@ constexpr int CaptionWidth = 110;
 constexpr int BoxWidth = 150;
 constexpr int LoginTop = forms::look::BannerHeight + 36;
 constexpr int GroupTop = LoginTop + 64;
-constexpr int GroupHeight = 132;
+// Each row of a group leaves room below its box for the note of a full password box.
+constexpr int RowStep = FieldHeight + 30;
+constexpr int GroupHeight = 48 + 2 * RowStep;
 constexpr int Inset = 14;
 
 int columnLeft(int column) {
@@ -41,7 +44,7 @@ forms::CheckBox* changeGroup(QWidget* page, const QString& frameName, const QStr
 }
 
 forms::TextBox* groupField(QWidget* page, const QString& name, const QString& caption, int column, int row) {
-    const QPoint at(columnLeft(column) + Inset, GroupTop + 48 + row * (FieldHeight + 14));
+    const QPoint at(columnLeft(column) + Inset, GroupTop + 48 + row * RowStep);
     return captionedBox(page, name, caption, at, CaptionWidth - Inset, BoxWidth);
 }
 
@@ -63,8 +66,8 @@ void FrmSetPassword::buildLayout() {
     TxtOldSysAdminID->setMaxTypedLength(12);
     TxtOldPassword = captionedBox(this, QStringLiteral("TxtOldPassword"), QStringLiteral("Password:"),
                                   QPoint(columnLeft(1), LoginTop), CaptionWidth, BoxWidth);
-    TxtOldPassword->setMaxTypedLength(8);
     TxtOldPassword->setPasswordChar(QLatin1Char('*'));
+    app::limitPasswordLength(*TxtOldPassword);
 
     ChkUserName->setEnabled(false);
     TxtNewUserName = groupField(this, QStringLiteral("TxtNewUserName"), QStringLiteral("New ID:"), 0, 0);
@@ -79,8 +82,8 @@ void FrmSetPassword::buildLayout() {
         groupField(this, QStringLiteral("TxtNewPassword"), QStringLiteral("New Password:"), 1, 0);
     TxtReconfirm = groupField(this, QStringLiteral("TxtReconfirm"), QStringLiteral("Reconfirm:"), 1, 1);
     for (forms::TextBox* box : {TxtNewPassword, TxtReconfirm}) {
-        box->setMaxTypedLength(8);
         box->setPasswordChar(QLatin1Char('*'));
+        app::limitPasswordLength(*box);
     }
 
     const forms::PageButtons buttons = forms::addPageButtons(*this);

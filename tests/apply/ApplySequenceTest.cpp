@@ -242,8 +242,8 @@ TEST_F(ApplyTest, ACameraThatDoesNotComeBackIsReportedAndCancelSaysNothing) {
         } else {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(
-                messages[0].startsWith("The camera 00 05 5D 01 02 07 did not answer at its new address "
-                                       "10.0.0.9 within 60 s of its restart."))
+                messages[0].startsWith("The camera 00 05 5D 01 02 07 is not back yet at its new address "
+                                       "10.0.0.9: it has not answered there in the 60 s since its restart."))
                 << messages[0].toStdString();
         }
         EXPECT_EQ(visible(), QStringList{"FrmMain"});

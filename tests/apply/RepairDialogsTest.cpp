@@ -5,9 +5,13 @@
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
 #include "apply/FrmMessage.h"
+#include "apply/ReturnCheck.h"
 #include "kit/GuiTest.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 
 namespace lumen::test {
 namespace {
@@ -110,7 +114,30 @@ TEST_F(RepairTest, SendsTrimmedMaskAndNoGatewayAsTyped) {
     EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 05", "10.0.0.6", "ok"}}));
 }
 
-TEST_F(RepairTest, ACameraThatDoesNotComeBackIsReportedAfterBothWaitsAndTheListIsShown) {
+// A camera that takes 25 s to restart (in time run 100 times faster) is waited for, as long as the
+// wizard waits, and the wait ends as soon as it answers at its new address: no message, and the fresh
+// list shows it there, selected.
+TEST_F(RepairTest, ACameraThatTakes25SecondsToRestartIsWaitedForAndFoundBack) {
+    constexpr int SpeedUp = 100;
+    start();
+    segment.cameras[0].restartMs = 25000 / SpeedUp;
+    rec.sleeper->speedUp = SpeedUp;
+    apply::FrmChangeIPAddress& dialog = changeDialog();
+    dialog.Text1->userType("10.0.0.6");
+    dialog.CmdOk->click();
+    settle();
+
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{apply::ReturnCheck::LongestWaitMs});
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 05", "10.0.0.6", "ok"}}));
+    EXPECT_EQ(main().List->SelectedRow(), 0);
+    EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+}
+
+// Not back within the minute: the camera is not back yet, which is not a failed repair; the message
+// names the new address and says what to do.
+TEST_F(RepairTest, ACameraNotBackWithinTheWaitIsSaidToBeNotBackYetWithWhatToDo) {
     start("0000000101");
     segment.lostAtRestart = true;
     rec.sleeper->realLimitMs = 100;
@@ -119,18 +146,25 @@ TEST_F(RepairTest, ACameraThatDoesNotComeBackIsReportedAfterBothWaitsAndTheListI
     dialog.CmdOk->click();
     settle();
 
-    EXPECT_EQ(rec.sleeper->sleeps, (std::vector<int>{15000, 10000}));
+    EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{apply::ReturnCheck::LongestWaitMs});
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("The camera 00 05 5D 01 02 05 did not answer at its new address "
-                                         "10.0.0.6 within 25 s of its restart.\r\n"))
-        << messages()[0].toStdString();
+    const QString& text = messages()[0];
+    EXPECT_TRUE(text.startsWith("The camera 00 05 5D 01 02 05 is not back yet at its new address 10.0.0.6"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Wait a minute, then click Search in the main window")) << text.toStdString();
+    EXPECT_TRUE(text.contains("check its power and network cable")) << text.toStdString();
+    EXPECT_FALSE(text.contains("fail", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("did not answer")) << text.toStdString();
     EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Exclamation);
+    EXPECT_EQ(rec.messages->shown[0].title, "KRV-612 Series Camera");
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
     EXPECT_TRUE(rows().empty()) << "the list is shown either way";
 }
 
-TEST_F(RepairTest, CancelEndsTheWaitingWithoutAMessageAndShowsTheList) {
+// Cancel ends the wait at once; the message says the camera has its new address and was restarted,
+// that its return was not checked, and to search again from the main window.
+TEST_F(RepairTest, CancelSaysTheCameraWasRestartedButItsReturnWasNotChecked) {
     start("0000000101");
     segment.lostAtRestart = true;
     rec.sleeper->cancelNextWait();
@@ -139,30 +173,33 @@ TEST_F(RepairTest, CancelEndsTheWaitingWithoutAMessageAndShowsTheList) {
     dialog.CmdOk->click();
     settle();
 
-    EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{15000}) << "no second wait after Cancel";
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{apply::ReturnCheck::LongestWaitMs});
+    ASSERT_EQ(messages().size(), 1);
+    const QString& text = messages()[0];
+    EXPECT_TRUE(text.contains("00 05 5D 01 02 05")) << text.toStdString();
+    EXPECT_TRUE(text.contains("was given the new address 10.0.0.6 and restarted")) << text.toStdString();
+    EXPECT_TRUE(text.contains("was not checked")) << text.toStdString();
+    EXPECT_TRUE(text.contains("click Search in the main window")) << text.toStdString();
+    EXPECT_EQ(rec.messages->shown[0].style, forms::msgbox::Information);
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
     EXPECT_TRUE(main().LblStatus->text().endsWith(
         "was still restarting when the wait was cancelled: click Search once it is back."))
         << main().LblStatus->text().toStdString();
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
+    EXPECT_EQ(program->state.SelCamIP, "10.0.0.6");
 }
 
-TEST_F(RepairTest, WaitsLongerForCamerasThatRestartSlowly) {
-    struct WaitCase {
-        const char* flags;
-        std::vector<int> sleeps;
-    };
-    for (const WaitCase& c : {WaitCase{"0000011101", {15000}}, WaitCase{"0000000101", {15000, 10000}},
-                              WaitCase{"0001000101", {15000}}, WaitCase{"0000001101", {15000}}}) {
-        SCOPED_TRACE(c.flags);
+// One wait, the wizard's own limit, whatever the camera's flags.
+TEST_F(RepairTest, EveryCameraIsWaitedForAsLongAsTheWizardWaits) {
+    for (const char* flags : {"0000011101", "0000000101", "0001000101", "0000001101"}) {
+        SCOPED_TRACE(flags);
         rec.sleeper->sleeps.clear();
-        start(c.flags);
+        start(flags);
         apply::FrmChangeIPAddress& dialog = changeDialog();
         dialog.Text1->userType("10.0.0.6");
         dialog.CmdOk->click();
         settle();
-        EXPECT_EQ(rec.sleeper->sleeps, c.sleeps);
+        EXPECT_EQ(rec.sleeper->sleeps, std::vector<int>{apply::ReturnCheck::LongestWaitMs});
         program.reset();
         settle();
     }
@@ -200,6 +237,31 @@ TEST_F(RepairTest, PasswordDialogOpensEmptyAgainAfterCancel) {
     settle();
     EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().Text1->text(), "");
     EXPECT_EQ(program->forms.form<apply::FrmChackPassWord>().TxtPassWord->text(), "");
+}
+
+// The repair's login box holds a password as the camera does, at most 8 characters: a longer one
+// pasted is refused whole with a message, typing stops at the limit with a note beside the box.
+TEST_F(RepairTest, PasswordDialogRefusesAPastedPasswordLongerThanTheCameraTakes) {
+    start();
+    program->forms.show(apply::FrmChackPassWord::Name);
+    auto& check = program->forms.form<apply::FrmChackPassWord>();
+    EXPECT_TRUE(check.TxtPassWord->accessibleDescription().contains("8 characters"));
+
+    check.TxtPassWord->setFocus(Qt::MouseFocusReason);
+    QApplication::clipboard()->setText("Secure2024");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(check.TxtPassWord, &paste);
+    EXPECT_EQ(check.TxtPassWord->text(), "");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains("was not entered")) << messages()[0].toStdString();
+
+    const auto* note = check.findChild<QLabel*>("LblPassWordLimit");
+    ASSERT_NE(note, nullptr);
+    check.TxtPassWord->userType("Secure2024");
+    EXPECT_EQ(check.TxtPassWord->text(), "Secure20");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(segment.journal.isEmpty());
 }
 
 // Taken by a device on the network: the address as typed, CR LF, " IP conflict !!"; nothing is sent.

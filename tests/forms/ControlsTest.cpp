@@ -2,12 +2,17 @@
 #include "camera/CameraError.h"
 #include "forms/Colors.h"
 #include "forms/ControlArray.h"
+#include "forms/LengthLimitNote.h"
 #include "forms/ListBox.h"
 #include "forms/OptionButton.h"
 #include "forms/RecordingServices.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QStyle>
 #include <gtest/gtest.h>
 
@@ -98,6 +103,89 @@ TEST_F(ControlsTest, MaxLengthLimitsTypingOnly) {
     EXPECT_EQ(box.text().size(), 40);
     box.userType("");
     EXPECT_EQ(box.text(), "");
+}
+
+// The user's edits past the limit are refused whole and reported: a key press as typed, a paste or
+// a drop as several characters at once. Text set from code is neither refused nor reported.
+TEST_F(ControlsTest, EditsPastTheLimitAreRefusedWholeAndReported) {
+    TextBox& box = *w().Txt;
+    box.setMaxTypedLength(5);
+    std::vector<bool> refusals;
+    QObject::connect(&box, &TextBox::lengthRefused, [&refusals](bool typed) { refusals.push_back(typed); });
+
+    box.userType("abcdefg");
+    EXPECT_EQ(box.text(), "abcde");
+    EXPECT_EQ(refusals, (std::vector<bool>{true, true}));
+
+    refusals.clear();
+    box.userType("");
+    QApplication::clipboard()->setText("abcdefgh");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&box, &paste);
+    EXPECT_EQ(box.text(), "") << "refused whole, not cut to five";
+    EXPECT_EQ(refusals, std::vector<bool>{false});
+
+    refusals.clear();
+    box.userType("abc");
+    auto* dropped = new QMimeData;
+    dropped->setText("xyz");
+    const QPoint end(box.width() - 2, box.height() / 2);
+    QDragEnterEvent enter(end, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+    QDropEvent drop(end, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &drop);
+    EXPECT_EQ(box.text(), "abc");
+    EXPECT_EQ(refusals, std::vector<bool>{false});
+    delete dropped;
+
+    refusals.clear();
+    QApplication::sendEvent(&box, &paste);
+    box.setText("0123456789");
+    EXPECT_EQ(box.text(), "0123456789");
+    EXPECT_EQ(refusals, std::vector<bool>{false}) << "only the paste";
+    QApplication::clipboard()->setText("12");
+    box.userType("abc");
+    QApplication::sendEvent(&box, &paste);
+    EXPECT_EQ(box.text(), "abc12");
+}
+
+// The note shows below the box while it has the focus and is full; the description names the limit
+// always; a refused paste brings the message.
+TEST_F(ControlsTest, LengthLimitNoteTellsTheLimitAsItMatters) {
+    TextBox& box = *w().Other;
+    w().resize(300, 200);
+    box.setGeometry(20, 20, 120, 24);
+    const LengthLimitNote* limit = LengthLimitNote::attach(
+        box, 4, {"At most 4.", "Takes at most 4 characters.", "Not entered.", "Title"});
+    EXPECT_EQ(box.maxTypedLength(), 4);
+    EXPECT_EQ(box.accessibleDescription(), "Takes at most 4 characters.");
+    QLabel* note = limit->note();
+    EXPECT_EQ(note->objectName(), "LblOtherLimit");
+    EXPECT_EQ(note->text(), "At most 4.");
+    EXPECT_EQ(note->parentWidget(), &w());
+
+    box.userType("abc");
+    EXPECT_FALSE(note->isVisible());
+    box.userType("abcdef");
+    EXPECT_EQ(box.text(), "abcd");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->y(), box.mapTo(&w(), QPoint(0, box.height())).y() + 1) << "just below the box";
+    w().Txt->setFocus();
+    EXPECT_FALSE(note->isVisible()) << "only while the box has the focus";
+    box.setFocus();
+    EXPECT_TRUE(note->isVisible());
+    box.backspace();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(rec.messages->shown.empty());
+
+    QApplication::clipboard()->setText("12");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&box, &paste);
+    EXPECT_EQ(box.text(), "abc");
+    ASSERT_EQ(rec.messages->shown.size(), 1u);
+    EXPECT_EQ(rec.messages->shown[0].text, "Not entered.");
+    EXPECT_EQ(rec.messages->shown[0].style, msgbox::Exclamation);
+    EXPECT_EQ(rec.messages->shown[0].title, "Title");
 }
 
 TEST_F(ControlsTest, PasswordCharacterAndColours) {

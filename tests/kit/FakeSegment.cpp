@@ -10,6 +10,19 @@
 namespace lumen::test {
 namespace {
 
+// Switched on and not in the middle of a restart: it answers searches and probes.
+bool awake(const FakeCamera& c) {
+    return c.present && c.restarting.hasExpired();
+}
+
+// A camera that restarts is silent for its restart time, or for good when the segment says so.
+void restartCamera(FakeSegment& segment, FakeCamera& c) {
+    if (segment.lostAtRestart)
+        c.present = false;
+    if (c.restartMs > 0)
+        c.restarting = QDeadlineTimer(c.restartMs);
+}
+
 class FakeCameraAccess final : public camera::CameraAccess {
 public:
     explicit FakeCameraAccess(FakeSegment& segment)
@@ -20,7 +33,7 @@ public:
         fail("Search");
         found_.clear();
         for (const FakeCamera& c : segment_.cameras)
-            if (c.present && (interfaces_.isEmpty() || interfaces_.contains(c.interfaceName)))
+            if (awake(c) && (interfaces_.isEmpty() || interfaces_.contains(c.interfaceName)))
                 found_.push_back(c);
         note_ = segment_.note;
     }
@@ -119,8 +132,8 @@ public:
         note("Restart");
         fail("Restart");
         FakeCamera* target = segment_.byMac(remoteMAC_);
-        if (target && segment_.lostAtRestart)
-            target->present = false;
+        if (target)
+            restartCamera(segment_, *target);
         if (!target || !network_)
             return;
         target->ip = network_->ip;
@@ -130,7 +143,7 @@ public:
     int32_t AddressInUse() override {
         segment_.probes << remoteIP_;
         for (const FakeCamera& c : segment_.cameras)
-            if (c.present && c.ip == remoteIP_)
+            if (awake(c) && c.ip == remoteIP_)
                 return -1;
         return segment_.hosts.contains(remoteIP_) ? -1 : 0;
     }
@@ -139,7 +152,7 @@ private:
     const FakeCamera& device() const { return found_.at(static_cast<std::size_t>(index_)); }
     FakeCamera* addressed() {
         FakeCamera* target = segment_.byMac(remoteMAC_);
-        return target && target->ip == remoteIP_ && target->present && target->answers ? target : nullptr;
+        return target && target->ip == remoteIP_ && awake(*target) && target->answers ? target : nullptr;
     }
     FakeCamera& authorised(const QString& request) {
         FakeCamera* target = addressed();
@@ -187,8 +200,7 @@ void FakeCameraAccess::SetItem(int32_t item, const QString& value, int32_t lengt
         target.ip = value.trimmed();
         break;
     case 49:
-        if (segment_.lostAtRestart)
-            target.present = false;
+        restartCamera(segment_, target);
         if (!target.pendingId.isNull()) {
             target.adminId = target.pendingId;
             target.password = target.pendingPassword;

@@ -2,12 +2,14 @@
 // An in-memory segment of cameras behind the CameraAccess interface, for tests that need no network.
 // Cameras check logins against their own administrator account, take set-items as a camera would
 // (24 moves the camera to its new address at once, 49 puts a changed account into effect, a restart
-// after SetNetwork moves it to that address), and can fail, refuse or stop answering. Every instance a
+// after SetNetwork moves it to that address; one with a restart time answers nothing for that long
+// after a restart), and can fail, refuse or stop answering. Every instance a
 // segment's factory makes shares its cameras and its journal; the segment must outlive them. Single-threaded,
 // like the windows that use it.
 
 #include "camera/CameraAccess.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -30,6 +32,8 @@ struct FakeCamera {
     QString interfaceName = "eth0";     // the workstation's interface the camera is cabled to
     bool answers = true;                // false: found by a search, answers no request
     int32_t loginLockSeconds = 0;       // > 0: refuses every login, locked for this long
+    int restartMs = 0;                  // a restart keeps it silent this long (real time)
+    QDeadlineTimer restarting;          // until when it is silent (expired: it is not restarting)
     std::map<int32_t, QString> items{{30, "1"}, {35, "192.168.0.1"}, {36, "0.0.0.0"}};
 };
 

@@ -1,6 +1,11 @@
 #include "forms/Colors.h"
 #include "kit/GuiTest.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+
 namespace lumen::test {
 namespace {
 
@@ -12,6 +17,20 @@ protected:
             if (request.contains("CheckLogin"))
                 return true;
         return false;
+    }
+    // Pastes as a user does: the text on the clipboard, then the paste keys in the box.
+    static void paste(forms::TextBox& box, const QString& text) {
+        box.setFocus(Qt::MouseFocusReason);
+        QApplication::clipboard()->setText(text);
+        QKeyEvent keys(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(&box, &keys);
+    }
+    // The note shown beside a box when its text reaches the limit, or nullptr.
+    QLabel* limitNote(const forms::TextBox& box) {
+        return account().findChild<QLabel*>("Lbl" + box.objectName().mid(3) + "Limit");
+    }
+    std::vector<forms::TextBox*> passwordBoxes() {
+        return {account().TxtOldPassword, account().TxtNewPassword, account().TxtReconfirm};
     }
 };
 
@@ -206,6 +225,65 @@ TEST_F(AccountPageTest, NewPasswordMustMatchAndUseOnlyLettersDigitsAndUnderscore
         }
         program.reset();
         settle();
+    }
+}
+
+// The camera keeps at most 8 characters of a password. A longer pasted one is refused whole, with a
+// message, in every password box of the page: cut to 8 it would be set (or tried) as another password.
+TEST_F(AccountPageTest, APastedPasswordLongerThanTheCameraTakesIsRefusedWholeWithAMessage) {
+    startWizard();
+    newRequests();
+    account().ChkPassword->click();
+    for (forms::TextBox* box : passwordBoxes()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        paste(*box, "Secure2024");
+        EXPECT_EQ(box->text(), "");
+        const QStringList shown = newMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains("was not entered")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("8 characters")) << shown[0].toStdString();
+        EXPECT_EQ(rec.messages->shown.back().style, forms::msgbox::Exclamation);
+        EXPECT_EQ(rec.messages->shown.back().title, "KRV-612 Series Camera");
+
+        paste(*box, "Secure24");
+        EXPECT_EQ(box->text(), "Secure24");
+        EXPECT_TRUE(newMessages().isEmpty());
+        // Added to what is there, a paste that goes past the limit is refused whole as well.
+        box->userType("abc");
+        paste(*box, "123456");
+        EXPECT_EQ(box->text(), "abc");
+        EXPECT_EQ(newMessages().size(), 1);
+    }
+    EXPECT_TRUE(newRequests().isEmpty()) << "nothing goes to the camera";
+}
+
+// Typing stops at the limit, and a note beside the box says why as soon as the text reaches it.
+TEST_F(AccountPageTest, TypingUpToTheLimitShowsANoteAndGoesNoFurther) {
+    startWizard();
+    account().ChkPassword->click();
+    for (forms::TextBox* box : passwordBoxes()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QLabel* note = limitNote(*box);
+        ASSERT_NE(note, nullptr);
+        box->userType("Secure2");
+        EXPECT_FALSE(note->isVisible());
+        box->userType("Secure2024");
+        EXPECT_EQ(box->text(), "Secure20");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains("8 characters")) << note->text().toStdString();
+        EXPECT_TRUE(newMessages().isEmpty()) << "typing is stopped, not scolded";
+        box->backspace();
+        EXPECT_FALSE(note->isVisible());
+    }
+}
+
+// Assistive tools read the limit from the boxes themselves.
+TEST_F(AccountPageTest, PasswordBoxesDescribeTheirLimit) {
+    startWizard();
+    for (forms::TextBox* box : passwordBoxes()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->accessibleDescription().contains("8 characters"))
+            << box->accessibleDescription().toStdString();
     }
 }
 
