@@ -5,6 +5,7 @@
 #include "app/FormatMAC.h"
 #include "app/FrmMain.h"
 #include "app/LastAdminID.h"
+#include "app/PasswordLength.h"
 #include "app/WizardState.h"
 #include "camera/Addresses.h"
 #include "tasks/Csv.h"
@@ -64,6 +65,7 @@ FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     TxtAdminID = field(QStringLiteral("TxtAdminID"), tr("Admin ID"), 0, 2);
     TxtPassword = field(QStringLiteral("TxtPassword"), tr("Password"), 1, 2);
     TxtPassword->setPasswordChar(QLatin1Char('*'));
+    limitPasswordLength(*TxtPassword);
     LblBlankKept = new forms::Label(QStringLiteral("LblBlankKept"),
                                     tr("A blank DNS box leaves each camera's own server as it is; a blank "
                                        "gateway keeps each camera's own gateway."),

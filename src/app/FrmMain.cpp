@@ -179,6 +179,20 @@ void FrmMain::SelectCamera(bool openWebPage) {
     }
 }
 
+void FrmMain::selectWhenListed(const QString& mac, const QString& missingNote) {
+    pendingSelection_ = PendingSelection{mac, missingNote};
+    if (!searching())
+        selectPending();
+}
+
+void FrmMain::selectPending() {
+    if (!pendingSelection_)
+        return;
+    const PendingSelection pending = *std::exchange(pendingSelection_, std::nullopt);
+    if (!selectCamera(pending.mac) && !pending.missingNote.isEmpty())
+        showStatusNote(pending.missingNote);
+}
+
 bool FrmMain::selectCamera(const QString& mac) {
     const QString shown = FormatMAC(mac);
     for (int row = 0; row < List->RowCount(); ++row) {

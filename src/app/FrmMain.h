@@ -13,6 +13,7 @@
 #include "tasks/BatchAssign.h"
 
 #include <memory>
+#include <optional>
 
 namespace lumen::app {
 
@@ -27,8 +28,10 @@ public:
     void CloseBox_Click() override;
 
     // Selects the row of the camera with this MAC (as the camera-access component reports it), as a
-    // click on the row would, so that the wizard state names it. False when no row lists it.
-    bool selectCamera(const QString& mac);
+    // click on the row would, so that the wizard state names it, once the list is there: at once, or
+    // when the search in hand has filled it. When no row lists the camera then, `missingNote` (if
+    // any) goes on the status line.
+    void selectWhenListed(const QString& mac, const QString& missingNote = {});
     // Shows a note after the count on the status line under the list, until the next search.
     void showStatusNote(const QString& note);
 
@@ -116,12 +119,18 @@ private:
     void CboInterface_Click();
     // Fresh camera-access instances, which search where the chooser now says.
     void renewCameraAccess();
+    bool selectCamera(const QString& mac);
+    void selectPending();
 
     WizardState& state_;
     bool chooserUsable_ = true; // false on a simulated segment: there is nothing to choose
     bool batchRunning_ = false;
     bool listOutdated_ = false;  // a batch job has changed cameras since the list's search began
     bool searchIsFresh_ = false; // the search in hand began with no batch job running
+    struct PendingSelection {
+        QString mac, missingNote;
+    };
+    std::optional<PendingSelection> pendingSelection_; // selectWhenListed, until the search has ended
     forms::WindowWork search_{*this};
     forms::WindowWork reading_{*this};
 };

@@ -54,6 +54,7 @@ void FrmMain::searchFound(const std::vector<camera::FoundDevice>& devices, const
         listOutdated_ = false;
     setSearching(false);
     showSearchNote(state_.CamCount > 0, note);
+    selectPending();
 }
 
 // After searchFound, or with the failure that stopped the search (shown as a handler's error, which

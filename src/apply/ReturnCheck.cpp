@@ -87,17 +87,16 @@ QStringList ReturnCheck::differences(camera::CameraAccess& cam, const tasks::Sig
 }
 
 void ReturnCheck::report(const QString& title) {
-    app::FrmMain& list = app_.form<app::FrmMain>();
-    const bool listed = list.selectCamera(mac_);
+    // The list is searched while the camera may still be starting. Cancelled, there is no message (the
+    // user chose to stop waiting), but a camera missing from the list needs a word where it is counted.
+    app_.form<app::FrmMain>().selectWhenListed(
+        mac_, outcome_ == Outcome::Cancelled ? tr("The camera %1 was still restarting when the wait was "
+                                                  "cancelled: click Search once it is back.")
+                                                   .arg(app::FormatMAC(mac_))
+                                             : QString());
     forms::MessageBoxes& messages = *app_.services().messages;
     switch (outcome_) {
     case Outcome::Cancelled:
-        // No message: the user chose to stop waiting. But the list was searched while the camera
-        // may still be starting, and a camera missing from it needs a word where the list is counted.
-        if (!listed)
-            list.showStatusNote(tr("The camera %1 was still restarting when the wait was cancelled: click "
-                                   "Search once it is back.")
-                                    .arg(app::FormatMAC(mac_)));
         return;
     case Outcome::Waiting:
         messages.MsgBox(notBackText(), forms::msgbox::Exclamation, title);

@@ -243,6 +243,32 @@ TEST_F(SegmentTest, CamerasFoundByRangeStayListedAfterSearchesAndAnAddressChange
               (Rows{{"00 05 5D 01 02 03", "192.168.0.20", ""}, {"00 05 5D 02 00 01", "10.20.1.77", "ok"}}));
 }
 
+// As in the program, the search that reopens the list after a repair runs on a worker: the repaired
+// camera is selected once that search has listed it, not looked for in the list before it.
+TEST_F(SegmentTest, TheRepairedCameraIsSelectedOnceTheBackgroundSearchHasListedIt) {
+    startOn(kRouted);
+    main().List->userClickRow(0);
+    program->forms.show(apply::FrmChackPassWord::Name);
+    auto& login = program->forms.form<apply::FrmChackPassWord>();
+    login.Text1->userType("admin");
+    login.TxtPassWord->userType("admin");
+    login.CmdYes->click();
+    auto& repair = program->forms.form<apply::FrmChangeIPAddress>();
+    repair.Text1->userType("192.168.0.77");
+    repair.Text2->userType("255.255.255.0");
+    repair.Text3->userType("192.168.0.1");
+    rec.executor->onWorkerThreads = true;
+    repair.CmdOk->click();
+    ASSERT_TRUE(runUntil(
+        [&] { return program->forms.backgroundWork() == 0 && visible() == QStringList{"FrmMain"}; }));
+    rec.executor->onWorkerThreads = false;
+    EXPECT_EQ(messages().join("\n").toStdString(), "");
+    using Rows = std::vector<std::array<QString, 3>>;
+    EXPECT_EQ(rows(), (Rows{{"00 05 5D 01 02 03", "192.168.0.77", "ok"}}));
+    EXPECT_EQ(main().List->SelectedRow(), 0);
+    EXPECT_EQ(state().SelCamIP, "192.168.0.77");
+}
+
 // The ranges of the last search are typed in when the dialog opens, in this run and the next.
 TEST_F(SegmentTest, SearchAddressesRemembersTheRangesBetweenRuns) {
     startOn(kRouted);
