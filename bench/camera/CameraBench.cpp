@@ -155,20 +155,17 @@ BENCHMARK(GuessesPerHourFromRotatingSources)->Iterations(1)->Unit(benchmark::kMi
 // The pace of a search of address ranges at the default 2,000 probes a second and the default tries: a
 // /20 (4,094 addresses) holding three cameras. addresses_per_s: the addresses asked over the time until
 // the last was first asked (the pace the progress shows; the retries of silent addresses share the
-// 2,000 a second); probes_per_s: every datagram over the time until the last was sent; s_total: until
-// the search returned, after the last retries' time-outs; s_estimated: the time left reported at the
-// start; wake_ups and idle_wake_ups: the waits on the socket, and those that found nothing to do.
-// Run it beside a CPU load too: the pace must hold when wake-ups come late.
+// 2,000 a second); s_total: until the search returned, after the last retries' time-outs; s_estimated: the
+// time left reported at the start; wake_ups and idle_wake_ups: the waits on the socket, and those that found
+// nothing to do. Run it beside a CPU load too: the pace must hold when wake-ups come late.
 void RangeSearchPace(benchmark::State& state) {
     sim::Simulator sim(segment(3, 0));
     sim.start();
     const auto settings = camera::ClientSettings::segment(sim.host(), sim.port());
     camera::CameraClient client(settings);
-    const qint64 lastWaitMs = qint64(settings.rangeReplyTimeoutMs) << (settings.rangeTries - 1);
     QString error;
     const auto ranges = camera::parseAddressRanges({QStringLiteral("10.0.0.0/20")}, &error);
-    double paces = 0, probeRates = 0, totals = 0, estimates = 0, sent = 0, answered = 0, wakeUps = 0,
-           idle = 0;
+    double paces = 0, totals = 0, estimates = 0, sent = 0, answered = 0, wakeUps = 0, idle = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -182,9 +179,6 @@ void RangeSearchPace(benchmark::State& state) {
         });
         const auto& stats = client.lastRangeSearch();
         paces += double(stats.addresses) * 1000.0 / double(std::max<qint64>(1, allAskedMs));
-        // The last probes are retries, sent one time-out before the end at the latest.
-        probeRates +=
-            double(stats.datagramsSent) * 1000.0 / double(std::max<qint64>(1, stats.totalMs - lastWaitMs));
         totals += double(stats.totalMs) / 1000.0;
         estimates += double(estimatedMs) / 1000.0;
         sent += double(stats.datagramsSent);
@@ -194,7 +188,6 @@ void RangeSearchPace(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     state.counters["addresses_per_s"] = paces / n;
-    state.counters["probes_per_s"] = probeRates / n;
     state.counters["s_total"] = totals / n;
     state.counters["s_estimated"] = estimates / n;
     state.counters["datagrams"] = sent / n;
