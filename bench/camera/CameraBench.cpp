@@ -5,11 +5,13 @@
 #include "LoginBudgets.h"
 #include "SimCamera.h"
 #include "Simulator.h"
+#include "camera/AddressRanges.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraItems.h"
 #include "protocol/Auth.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -149,6 +151,51 @@ void GuessesPerHourFromRotatingSources(benchmark::State& state) {
     state.counters["answered_per_hour"] = answered;
 }
 BENCHMARK(GuessesPerHourFromRotatingSources)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The pace of a search of address ranges at the default 2,000 probes a second and the default tries: a
+// /20 (4,094 addresses) holding three cameras. addresses_per_s: the addresses asked over the time until
+// the last was first asked (the pace the progress shows; the retries of silent addresses share the
+// 2,000 a second); s_total: until the search returned, after the last retries' time-outs; s_estimated: the
+// time left reported at the start; wake_ups and idle_wake_ups: the waits on the socket, and those that found
+// nothing to do. Run it beside a CPU load too: the pace must hold when wake-ups come late.
+void RangeSearchPace(benchmark::State& state) {
+    sim::Simulator sim(segment(3, 0));
+    sim.start();
+    const auto settings = camera::ClientSettings::segment(sim.host(), sim.port());
+    camera::CameraClient client(settings);
+    QString error;
+    const auto ranges = camera::parseAddressRanges({QStringLiteral("10.0.0.0/20")}, &error);
+    double paces = 0, totals = 0, estimates = 0, sent = 0, answered = 0, wakeUps = 0, idle = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 allAskedMs = -1, estimatedMs = -1;
+        client.SearchRanges(*ranges, [&](const camera::RangeProgress& p) {
+            if (estimatedMs < 0)
+                estimatedMs = p.leftMs;
+            if (allAskedMs < 0 && p.probed == p.total)
+                allAskedMs = clock.elapsed();
+            return true;
+        });
+        const auto& stats = client.lastRangeSearch();
+        paces += double(stats.addresses) * 1000.0 / double(std::max<qint64>(1, allAskedMs));
+        totals += double(stats.totalMs) / 1000.0;
+        estimates += double(estimatedMs) / 1000.0;
+        sent += double(stats.datagramsSent);
+        answered += double(stats.answered);
+        wakeUps += double(stats.wakeUps);
+        idle += double(stats.idleWakeUps);
+    }
+    const double n = double(state.iterations());
+    state.counters["addresses_per_s"] = paces / n;
+    state.counters["s_total"] = totals / n;
+    state.counters["s_estimated"] = estimates / n;
+    state.counters["datagrams"] = sent / n;
+    state.counters["answered"] = answered / n;
+    state.counters["wake_ups"] = wakeUps / n;
+    state.counters["idle_wake_ups"] = idle / n;
+}
+BENCHMARK(RangeSearchPace)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::unique_ptr<camera::CameraClient> clientFor(const sim::Simulator& sim) {
     auto c = std::make_unique<camera::CameraClient>(camera::ClientSettings::segment(sim.host(), sim.port()));

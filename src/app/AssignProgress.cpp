@@ -41,7 +41,7 @@ void showResult(QProgressBar& bar, const tasks::CameraResult& result) {
     warning.setColor(QPalette::Highlight, QColor(0xb0, 0x20, 0x20));
     warning.setColor(QPalette::HighlightedText, Qt::white);
     bar.setPalette(warning);
-    bar.setFormat(result.restarted() ? tr("check") : tr("failed"));
+    bar.setFormat(result.restarted ? tr("check") : tr("failed"));
 }
 
 } // namespace lumen::app

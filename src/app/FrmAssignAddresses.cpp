@@ -367,7 +367,7 @@ void FrmAssignAddresses::runEnded(const QString& problem) {
     setRunning(false);
     if (touchesCameras_) {
         touchesCameras_ = false;
-        if (std::any_of(results_.begin(), results_.end(), [](const auto& r) { return r.restarted(); }))
+        if (std::any_of(results_.begin(), results_.end(), [](const auto& r) { return r.restarted; }))
             rememberAdminID(services(), TxtAdminID->text());
         app().form<FrmMain>().batchEnded(results_);
     }

@@ -266,7 +266,7 @@ void FrmMain::batchStarted() {
 void FrmMain::batchEnded(const std::vector<tasks::CameraResult>& results) {
     batchRunning_ = false;
     for (const tasks::CameraResult& result : results)
-        if (result.restarted())
+        if (result.restarted)
             if (auto moved = state_.RangeCams.find(result.mac); moved != state_.RangeCams.end())
                 moved->second = result.newIp;
     if (!isVisible() || reading_.running())

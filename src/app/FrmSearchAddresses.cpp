@@ -146,8 +146,10 @@ void FrmSearchAddresses::showProgress(const camera::RangeProgress& p) {
     // A range of up to 65,536 addresses per range, a few ranges: within the bar's int.
     PrgSearch->setRange(0, static_cast<int>(std::min<qint64>(p.total, std::numeric_limits<int>::max())));
     PrgSearch->setValue(static_cast<int>(std::min<qint64>(p.probed, std::numeric_limits<int>::max())));
-    LblProgress->setText(
-        tr("Asked %1 of %2 addresses; %3 answered.").arg(number(p.probed), number(p.total), number(p.found)));
+    const QString asked =
+        tr("Asked %1 of %2 addresses; %3 answered").arg(number(p.probed), number(p.total), number(p.found));
+    LblProgress->setText(p.leftMs > 0 ? tr("%1; about %2 s left.").arg(asked, number(p.secondsLeft()))
+                                      : asked + QLatin1Char('.'));
 }
 
 void FrmSearchAddresses::failed(std::exception_ptr failure) {

@@ -19,6 +19,10 @@ struct RangeProgress {
     qint64 probed = 0; // addresses asked at least once
     qint64 total = 0;  // addresses in the ranges
     int found = 0;     // addresses that answered so far
+    // About how long the search still takes, as if every address not yet answered stays silent (the
+    // pace, the retries and the last time-outs); 0 once it is over.
+    qint64 leftMs = 0;
+    qint64 secondsLeft() const { return (leftMs + 999) / 1000; } // rounded up: "about 1 s" to the end
 };
 // Called on the searching thread every 20 ms or so, and once at the end; returning false cancels
 // the search at once.

@@ -31,6 +31,8 @@ struct RangeSearchStats {
     qint64 unanswered = 0;    // those silent after every try
     qint64 datagramsSent = 0; // probes, retries included
     qint64 totalMs = 0;       // when the search returned
+    qint64 wakeUps = 0;       // waits on the transport: the search's own cost, apart from the probes
+    qint64 idleWakeUps = 0;   // of them, those that woke to nothing due: no probe, time-out or report
     int found = 0;            // devices that joined the list
     bool cancelled = false;
 };

@@ -32,7 +32,8 @@ RangeSearch::RangeSearch(const ClientSettings& settings, RequestChannel& channel
                          std::vector<uint32_t> addresses)
     : settings_(settings), channel_(channel), discovery_(discovery), addresses_(std::move(addresses)),
       probe_(channel.newRequest(wire::Op::Discover)), tries_(std::max(1, settings.rangeTries)),
-      probesPerMs_(std::max(1, settings.rangeProbesPerSecond) / 1000.0), triesSent_(addresses_.size(), 0),
+      probesPerSecond_(std::max(1, settings.rangeProbesPerSecond)),
+      probesLeft_(static_cast<qint64>(addresses_.size()) * tries_), triesSent_(addresses_.size(), 0),
       answered_(addresses_.size(), false), inFlight_(addresses_.size(), false),
       waiting_(static_cast<std::size_t>(tries_)) {
     indexOf_.reserve(addresses_.size());
@@ -50,23 +51,27 @@ RangeSearchStats RangeSearch::run(const RangeProgressFn& progress) {
     auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
         return this->accept(m, interfaceIndex);
     };
-    for (;;) {
+    for (bool woken = false;; woken = true) {
         const qint64 now = clock_.elapsed();
-        retireWaiting(now);
+        bool busy = retireWaiting(now);
         if (now >= nextReportMs) {
-            if (!report(progress)) {
+            if (!report(progress, now)) {
                 stats_.cancelled = true;
                 break;
             }
             nextReportMs = now + ProgressEveryMs;
+            busy = true;
         }
-        sendDue(now);
+        busy = sendDue(now) || busy;
+        if (woken && !busy)
+            ++stats_.idleWakeUps;
         if (finished())
             break;
+        ++stats_.wakeUps;
         channel_.transport().receive(QDeadlineTimer(std::max<qint64>(0, wakeAt(nextReportMs) - now)), accept);
     }
     if (!stats_.cancelled)
-        report(progress);
+        report(progress, clock_.elapsed());
     stats_.totalMs = clock_.elapsed();
     for (std::size_t i = 0; i < addresses_.size(); ++i)
         if (!answered_[i] && triesSent_[i] == tries_)
@@ -90,13 +95,15 @@ bool RangeSearch::accept(const wire::Message& m, int interfaceIndex) {
 void RangeSearch::settleAnswered(std::size_t index) {
     answered_[index] = true;
     ++stats_.answered;
+    probesLeft_ -= tries_ - triesSent_[index]; // its retries are no longer owed
     if (inFlight_[index]) {
         inFlight_[index] = false;
         --outstanding_;
     }
 }
 
-void RangeSearch::retireWaiting(qint64 now) {
+bool RangeSearch::retireWaiting(qint64 now) {
+    bool timedOut = false;
     for (std::size_t t = 0; t < waiting_.size(); ++t)
         while (!waiting_[t].empty() &&
                (answered_[waiting_[t].front().index] || waiting_[t].front().deadlineMs <= now)) {
@@ -106,14 +113,18 @@ void RangeSearch::retireWaiting(qint64 now) {
                 continue;
             inFlight_[index] = false;
             --outstanding_;
+            timedOut = true;
             if (t + 1 < waiting_.size())
                 again_.push_back(index);
         }
+    return timedOut;
 }
 
-void RangeSearch::sendDue(qint64 now) {
-    // Retries go first, so that a long range does not keep the silent ones waiting.
-    const qint64 allowed = static_cast<qint64>(double(now) * probesPerMs_) + 1;
+bool RangeSearch::sendDue(qint64 now) {
+    // Every probe the pace allows by now goes at once: a wake-up that came late catches up. Retries go
+    // first, so that a long range does not keep the silent ones waiting.
+    const qint64 allowed = now * probesPerSecond_ / 1000 + 1;
+    const qint64 sentBefore = probesSent_;
     while (probesSent_ < allowed && (!again_.empty() || next_ < addresses_.size())) {
         std::size_t index;
         if (!again_.empty()) {
@@ -128,12 +139,13 @@ void RangeSearch::sendDue(qint64 now) {
         if (const auto datagram = wire::encode(probe_))
             channel_.transport().sendTo(*datagram, addresses_[index], channel_.configPort());
         const int t = triesSent_[index]++;
-        waiting_[static_cast<std::size_t>(t)].push_back(
-            {index, now + (qint64(std::max(1, settings_.rangeReplyTimeoutMs)) << t)});
+        waiting_[static_cast<std::size_t>(t)].push_back({index, now + waitOfTry(t)});
         inFlight_[index] = true;
         ++probesSent_;
+        --probesLeft_;
         ++outstanding_;
     }
+    return probesSent_ > sentBefore;
 }
 
 bool RangeSearch::finished() const {
@@ -142,17 +154,53 @@ bool RangeSearch::finished() const {
 
 qint64 RangeSearch::wakeAt(qint64 nextReportMs) const {
     qint64 wake = nextReportMs;
+    // The first millisecond in which the pace allows one more probe. Rounded down, the wake-up would
+    // come early, find nothing to send, and spin through the rest of the millisecond.
     if (!again_.empty() || next_ < addresses_.size())
-        wake = std::min<qint64>(wake, static_cast<qint64>(double(probesSent_) / probesPerMs_));
+        wake = std::min(wake, msToSend(probesSent_));
     for (const auto& queue : waiting_)
         if (!queue.empty())
             wake = std::min(wake, queue.front().deadlineMs);
     return wake;
 }
 
-bool RangeSearch::report(const RangeProgressFn& progress) const {
+qint64 RangeSearch::msToSend(qint64 probes) const {
+    return (probes * 1000 + probesPerSecond_ - 1) / probesPerSecond_;
+}
+
+qint64 RangeSearch::waitOfTry(int t) const {
+    return qint64(std::max(1, settings_.rangeReplyTimeoutMs)) << t;
+}
+
+qint64 RangeSearch::estimatedLeftMs(qint64 now) const {
+    // As if every address not yet answered stays silent, as most of a range does: the probes still
+    // owed at the pace, then the last one's wait; the last address not yet asked through every try;
+    // and each try's latest probe waiting out its time-out and the tries after it.
+    qint64 left = 0;
+    if (probesLeft_ > 0)
+        left = msToSend(probesLeft_) + waitOfTry(tries_ - 1);
+    if (next_ < addresses_.size()) {
+        qint64 everyWait = 0;
+        for (int t = 0; t < tries_; ++t)
+            everyWait += waitOfTry(t);
+        left = std::max(left, msToSend(static_cast<qint64>(addresses_.size() - next_)) + everyWait);
+    }
+    for (int t = 0; t < tries_; ++t) {
+        const auto& queue = waiting_[static_cast<std::size_t>(t)];
+        if (queue.empty())
+            continue;
+        qint64 after = queue.back().deadlineMs - now;
+        for (int later = t + 1; later < tries_; ++later)
+            after += waitOfTry(later);
+        left = std::max(left, after);
+    }
+    return left;
+}
+
+bool RangeSearch::report(const RangeProgressFn& progress, qint64 now) const {
     return !progress || progress(RangeProgress{static_cast<qint64>(next_), stats_.addresses,
-                                               static_cast<int>(stats_.answered)});
+                                               static_cast<int>(stats_.answered),
+                                               finished() ? 0 : std::max<qint64>(0, estimatedLeftMs(now))});
 }
 
 } // namespace lumen::camera

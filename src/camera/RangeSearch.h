@@ -29,12 +29,18 @@ private:
 
     bool accept(const wire::Message& reply, int interfaceIndex);
     void settleAnswered(std::size_t index);
-    // Answered probes leave their queue; timed-out ones are asked again or given up.
-    void retireWaiting(qint64 now);
-    void sendDue(qint64 now);
+    // Answered probes leave their queue; timed-out ones are asked again or given up. True when any
+    // timed out.
+    bool retireWaiting(qint64 now);
+    // True when it sent any.
+    bool sendDue(qint64 now);
     bool finished() const;
     qint64 wakeAt(qint64 nextReportMs) const;
-    bool report(const RangeProgressFn& progress) const;
+    // When the pace allows this many probes in all, from the start.
+    qint64 msToSend(qint64 probes) const;
+    qint64 waitOfTry(int t) const;
+    qint64 estimatedLeftMs(qint64 now) const;
+    bool report(const RangeProgressFn& progress, qint64 now) const;
 
     const ClientSettings& settings_;
     RequestChannel& channel_;
@@ -43,7 +49,8 @@ private:
     std::unordered_map<uint32_t, std::size_t> indexOf_;
     wire::Message probe_;
     const int tries_;
-    const double probesPerMs_;
+    const qint64 probesPerSecond_;
+    qint64 probesLeft_; // still to send if every address not yet answered stays silent
     QElapsedTimer clock_;
 
     std::vector<uint8_t> triesSent_;

@@ -2,6 +2,7 @@
 
 #include "camera/Addresses.h"
 #include "camera/CameraError.h"
+#include "cli/AssignResultLine.h"
 #include "cli/ProgressLine.h"
 #include "cli/Text.h"
 #include "tasks/AssignRun.h"
@@ -9,6 +10,7 @@
 #include "tasks/Csv.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 namespace lumen::cli {
@@ -27,6 +29,27 @@ std::vector<camera::FoundDevice> takenCameras(const std::vector<camera::FoundDev
             taken.push_back(c);
     return taken;
 }
+
+// The batch reports cameras as they finish, in any order. A line goes out once every camera before
+// it in the list has its own: the output follows the list, like the CSV, for a script to pair with
+// it, while a person watching still sees each line as soon as it can come.
+class LinesInListOrder {
+public:
+    LinesInListOrder(std::size_t cameras, std::ostream& out) : lines_(cameras), out_(out) {}
+
+    void add(std::size_t camera, const QString& line) {
+        if (camera >= lines_.size() || lines_[camera])
+            return;
+        lines_[camera] = line;
+        for (; next_ < lines_.size() && lines_[next_]; ++next_)
+            out_ << lines_[next_]->toStdString() << std::endl;
+    }
+
+private:
+    std::vector<std::optional<QString>> lines_;
+    std::size_t next_ = 0;
+    std::ostream& out_;
+};
 
 } // namespace
 
@@ -92,11 +115,9 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
             out << tr("%1 is in use by another device: skipped").arg(camera::dottedIPv4(used)).toStdString()
                 << '\n';
     };
-    report.batch.finished = [&](std::size_t, const tasks::CameraResult& r) {
-        out << QStringLiteral("%1  %2 -> %3  %4")
-                   .arg(camera::colonMac(r.mac), r.oldIp, r.newIp, r.result)
-                   .toStdString()
-            << std::endl;
+    LinesInListOrder lines(taken.size(), out);
+    report.batch.finished = [&](std::size_t camera, const tasks::CameraResult& r) {
+        lines.add(camera, assignResultLine(r));
     };
     tasks::BatchControl control;
     tasks::AssignOutcome outcome;
@@ -118,6 +139,8 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
         return AssignFailedExitCode;
     }
     const std::vector<tasks::CameraResult>& results = outcome.results;
+    for (std::size_t i = 0; i < results.size(); ++i) // each is out already, unless a report went missing
+        lines.add(i, assignResultLine(results[i]));
 
     const auto ok = static_cast<std::size_t>(
         std::count_if(results.begin(), results.end(), [](const tasks::CameraResult& r) { return r.ok(); }));

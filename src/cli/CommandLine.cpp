@@ -39,10 +39,14 @@ const char* const About =
     "        the addresses from --from up, skipping addresses that a listed camera holds or another\n"
     "        device answers at, within the subnet of --from. Each camera is written by its MAC and\n"
     "        restarted, several at once; then each is waited for (at most --wait seconds, default\n"
-    "        60) and what was written is read back. Prints one line per camera and a summary, and\n"
-    "        with --csv writes mac,model,old_ip,new_ip,result. The password is the first line of\n"
-    "        the --password-file. Exits 0 when every camera came back with its settings, 1 when\n"
-    "        any did not (or the subnet has too few free addresses; then no camera is changed).\n"
+    "        60) and what was written is read back. Prints one line per camera, in list order, as\n"
+    "        \"MAC  OLD -> NEW  RESULT\" (\"MAC  OLD kept (wanted NEW)  RESULT\" for a camera that was\n"
+    "        never given the new address), and a summary; with --csv writes\n"
+    "        mac,model,old_ip,new_ip,result (new_ip: the address planned). The password is the first\n"
+    "        line of the --password-file; it is never taken on the command line, where other users\n"
+    "        see it in the process list and the shell history keeps it. Exits 0 when every camera\n"
+    "        came back with its settings, 1 when any did not (or the subnet has too few free\n"
+    "        addresses; then no camera is changed).\n"
     "        --range CIDR (repeatable) adds the cameras that answer at the addresses of a range\n"
     "        (behind routers) to the list; each is written at its address and looked for there.\n"
     "\n"
@@ -203,6 +207,21 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     return call;
 }
 
+// Qt's parser would only call --password unknown; say where the password goes instead, and why. The
+// value is never repeated.
+void refusePasswordOption(const QStringList& words) {
+    for (const QString& word : words.mid(1)) {
+        if (word == QLatin1String("--"))
+            return;
+        if (word == QLatin1String("--password") || word.startsWith(QLatin1String("--password=")))
+            throw ArgumentError(
+                tr("--password is not taken: a password on the command line is visible to "
+                   "other users in the process list and is kept in the shell history. Write "
+                   "it as the first line of a file only you can read, and give --password-file "
+                   "FILE."));
+    }
+}
+
 void printUsageError(const QString& message, std::ostream& err) {
     err << "lumenstride: " << message.toStdString() << '\n' << Usage << "Try lumenstride --help.\n";
 }
@@ -223,6 +242,11 @@ Invocation parseCommandLine(const QStringList& words, const QString& version, st
     parser.addOptions(
         {options.help, options.version, options.segment, options.lanInterface, options.json, options.range});
     parser.addOptions(options.assignOnly());
+    try {
+        refusePasswordOption(words);
+    } catch (const ArgumentError& error) {
+        return usageError(error.description(), err);
+    }
     if (!parser.parse(words))
         return usageError(parser.errorText(), err);
     if (parser.isSet(options.help)) {

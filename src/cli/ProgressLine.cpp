@@ -9,9 +9,11 @@ namespace lumen::cli {
 
 void ProgressLine::show(const camera::RangeProgress& p) {
     const QLocale c = QLocale(QLocale::English, QLocale::UnitedStates);
-    write(tr("lumenstride: searching the ranges: %1 of %2 addresses asked, %3 found")
-              .arg(c.toString(p.probed), c.toString(p.total))
-              .arg(p.found));
+    const QString asked = tr("lumenstride: searching the ranges: %1 of %2 addresses asked, %3 found")
+                              .arg(c.toString(p.probed), c.toString(p.total))
+                              .arg(p.found);
+    // The last report, with nothing left, comes just before the line is wiped.
+    write(p.leftMs > 0 ? tr("%1, about %2 s left").arg(asked, c.toString(p.secondsLeft())) : asked);
 }
 
 void ProgressLine::write(const QString& text) {

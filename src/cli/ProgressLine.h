@@ -1,7 +1,7 @@
 #pragma once
-// The progress of a search of address ranges as one line on a terminal, rewritten in place (carriage
-// returns) as the search goes on, and wiped when it ends. Used by `list --range` and `assign --range`
-// on their calling thread.
+// The progress of a search of address ranges as one line on a terminal, with about how long it still
+// takes, rewritten in place (carriage returns) as the search goes on, and wiped when it ends. Used by `list
+// --range` and `assign --range` on their calling thread.
 
 #include "camera/CameraAccess.h"
 

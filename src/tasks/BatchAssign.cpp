@@ -122,6 +122,7 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
             }
             deadlines[i] = QDeadlineTimer(settings.returnLimit);
             restarted[i] = 1;
+            out[i].restarted = true;
             stage(i, BatchStage::Returning);
         });
     } catch (const std::exception& error) {

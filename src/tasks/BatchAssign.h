@@ -66,13 +66,10 @@ struct CameraResult {
     QString mac; // "0.5.93.1.2.3"
     QString model, oldIp, newIp;
     QString result; // one of `results`
-    bool ok() const { return result == results::Ok; }
     // The camera was written and restarted: it holds its new address, whether or not it was seen
     // there. Otherwise it still has oldIp.
-    bool restarted() const {
-        return result == results::Ok || result == results::DidNotComeBack || result == results::Unverified ||
-               result.startsWith(results::OtherSettings);
-    }
+    bool restarted = false;
+    bool ok() const { return result == results::Ok; }
 };
 
 enum class BatchStage { Writing, Returning, Checking };

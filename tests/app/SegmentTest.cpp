@@ -5,6 +5,8 @@
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace lumen::test {
@@ -148,9 +150,16 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     EXPECT_EQ(dialog.LblProgress->text(), "Done. 1 device answered; 0 cameras joined the list.");
     EXPECT_EQ(rows().size(), 3u);
 
-    // Cancel stops a long search; what it found so far still joins.
+    // A long search says how long it still takes; Cancel stops it, and what it found so far still joins.
     dialog.TxtRanges->userType("10.21.0.0/16");
     dialog.CmdSearch->click();
+    const QRegularExpression timeLeft(
+        "^Asked [0-9,]+ of 65,534 addresses; 0 answered; about [0-9]+ s left\\.$");
+    QDeadlineTimer patience(5000);
+    while (!timeLeft.match(dialog.LblProgress->text()).hasMatch() && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(timeLeft.match(dialog.LblProgress->text()).hasMatch())
+        << dialog.LblProgress->text().toStdString();
     dialog.CmdCancel->click();
     ASSERT_TRUE(waitForSearch(dialog));
     EXPECT_TRUE(dialog.LblProgress->text().startsWith("Cancelled."))

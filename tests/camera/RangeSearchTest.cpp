@@ -123,6 +123,10 @@ TEST(RangeSearch, FindsTheCamerasInTheRangesOnceRetryingOnlyTheSilentAddresses) 
     EXPECT_EQ(reports.back().found, 3);
     for (std::size_t i = 1; i < reports.size(); ++i)
         EXPECT_GE(reports[i].probed, reports[i - 1].probed);
+    // The time left, at first as if every address stays silent: the last of the 260 addresses is
+    // asked after 130 ms at 2,000 a second, and waits 150 ms, then 300 ms after its retry.
+    EXPECT_EQ(reports.front().leftMs, 130 + 150 + 300);
+    EXPECT_EQ(reports.back().leftMs, 0);
 
     // The camera found at its address reads and writes like any other.
     cam->DeviceIndex(0);
@@ -182,4 +186,16 @@ TEST(RangeSearch, CancelStopsTheProbes) {
     EXPECT_TRUE(cam.lastRangeSearch().cancelled);
     EXPECT_EQ(reports, 3) << "no report after the one that cancelled";
     EXPECT_LT(cam.lastRangeSearch().datagramsSent, 4094);
+}
+
+// The search sleeps until the next probe is due, the next time-out or the next report, and then sends
+// every probe due by then: it never wakes to find nothing to do, which would spin through the
+// milliseconds between two probes.
+TEST(RangeSearch, WakesOnlyWhenAProbeATimeOutOrAReportIsDue) {
+    simtest::SimSegment seg(routedCameras());
+    camera::CameraClient cam(simtest::quickSettings(seg.sim.port())); // the default pace: 2,000 a second
+    cam.SearchRanges(ranges({"10.20.1.0/24"}), {});
+    const auto& stats = cam.lastRangeSearch();
+    ASSERT_EQ(stats.datagramsSent, 254 + 252);
+    EXPECT_EQ(stats.idleWakeUps, 0) << "of " << stats.wakeUps << " wake-ups";
 }

@@ -72,18 +72,24 @@ TEST(AssignCommand, TwentyClashingCamerasGetVerifiedAddressesAndFailuresAreRepor
         120000);
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
 
-    // One line per camera, the skipped address and a summary.
+    // The skipped address, one line per camera in list order (the wrong password is known first, the
+    // camera that never comes back last), then a summary. A camera that was never changed says it
+    // kept its address.
     const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains("192.168.0.23 is in use by another device: skipped"))
-        << result.out.toStdString();
-    for (int i = 0; i < Cameras; ++i)
-        EXPECT_TRUE(lines.contains(
-            QStringLiteral("%1  192.168.0.20 -> %2  %3").arg(macOf(i), plannedFor(i), resultFor(i))))
-            << "camera " << i << ":\n"
-            << result.out.toStdString();
+    ASSERT_EQ(lines.size(), Cameras + 2) << result.out.toStdString();
+    EXPECT_EQ(lines.first(), "192.168.0.23 is in use by another device: skipped");
+    for (int i = 0; i < Cameras; ++i) {
+        const QString change = i == OtherPassword ? QStringLiteral("192.168.0.20 kept (wanted %1)")
+                                                  : QStringLiteral("192.168.0.20 -> %1");
+        EXPECT_EQ(
+            lines[i + 1].toStdString(),
+            QStringLiteral("%1  %2  %3").arg(macOf(i), change.arg(plannedFor(i)), resultFor(i)).toStdString())
+            << "camera " << i;
+    }
     EXPECT_EQ(lines.last(), "18 of 20 cameras assigned and verified; 2 failed.");
 
-    // The CSV: a header and the cameras in list order.
+    // The CSV: a header and the cameras in list order. new_ip stays the address planned, also for the
+    // camera that kept its own: the result column says what happened.
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);

@@ -177,8 +177,13 @@ TEST(ListCommand, RangesJoinTheSearchEachCameraOnceWithAProgressLineWhenAsked) {
 
     const Printed shown = listWith(factory, cli::ListRequest{true, both, true});
     EXPECT_EQ(json::parse(shown.out).size(), 3u) << shown.out;
-    const std::string last = "\rlumenstride: searching the ranges: 269 of 269 addresses asked, 3 found";
+    // The time left, rounded up: at first as if every address stays silent (the last of 269 asked
+    // after 135 ms, then 150 and 300 ms of waits); none once the search is over.
+    const std::string first =
+        "\rlumenstride: searching the ranges: 0 of 269 addresses asked, 0 found, about 1 s left";
+    const std::string last = "\rlumenstride: searching the ranges: 269 of 269 addresses asked, 3 found\r";
     EXPECT_EQ(shown.err.rfind('\r'), shown.err.size() - 1) << "the line is wiped at the end";
+    EXPECT_EQ(shown.err.find(first), 0u) << shown.err;
     EXPECT_NE(shown.err.find(last), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
 }

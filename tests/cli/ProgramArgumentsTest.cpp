@@ -103,6 +103,18 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
           "--password-file", "/nonexistent/pw", "--segment", segment},
          2,
          "^lumenstride: The password file /nonexistent/pw cannot be read"},
+        // A password on the command line shows in the process list and the shell history: refused,
+        // naming the file it belongs in, and never repeated.
+        {"password on the command line",
+         {"assign", "--from", "192.168.1.10", "--mask", "255.255.255.0", "--login", "admin", "--password",
+          "s3cret", "--segment", segment},
+         2,
+         "^lumenstride: --password is not taken: (.|\n)*other users(.|\n)*process list(.|\n)*shell "
+         "history(.|\n)*--password-file FILE(?!(.|\n)*s3cret)"},
+        {"password on the command line, with =",
+         {"assign", "--password=s3cret", "--from", "192.168.1.10", "--segment", segment},
+         2,
+         "^lumenstride: --password is not taken: (.|\n)*--password-file FILE(?!(.|\n)*s3cret)"},
         {"assign's option without assign",
          {"list", "--from", "192.168.1.10", "--segment", segment},
          2,

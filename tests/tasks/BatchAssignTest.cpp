@@ -74,6 +74,8 @@ TEST(BatchAssign, EachCameraIsWrittenOnceAndOnlyVerifiedOnesAreOk) {
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].result, expected[static_cast<int>(i)]) << i;
         EXPECT_EQ(results[i].newIp, Addresses[i]);
+        // Only the camera that refused the login was never given its new address.
+        EXPECT_EQ(results[i].restarted, i != 1) << i;
     }
     EXPECT_EQ(seg.sim.camera("00:05:5D:00:00:01")->ip, "192.168.0.31");
     EXPECT_EQ(seg.sim.camera("00:05:5D:00:00:02")->ip, "192.168.0.20");
