@@ -19,7 +19,7 @@ void limitPasswordLength(forms::TextBox& box) {
     forms::LengthLimitNote::attach(
         box, MaxPasswordLength,
         {tr("Passwords have at most %1 characters.").arg(MaxPasswordLength),
-         tr("At most %1 characters: the camera accepts no longer password.").arg(MaxPasswordLength),
+         tr("At most %1 characters: the camera does not accept a longer password.").arg(MaxPasswordLength),
          tr("The pasted text was not entered: it would make the password longer than %1 characters, "
             "and the camera accepts no more than %1.\r\n"
             "Type or paste a password of at most %1 characters.")
