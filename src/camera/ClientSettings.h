@@ -23,8 +23,9 @@ struct ClientSettings {
     int replyTimeoutMs = 250;
     int tries = 3;
 
-    // Search: a probe at each of these times (ms from the start); it ends once no new camera has
-    // answered for searchQuietMs, and at searchMaxMs at the latest.
+    // Search: a probe at each of these times (ms from the start); it ends once every probe has gone
+    // out and no new camera has answered for searchQuietMs after the last probe, and at searchMaxMs at
+    // the latest.
     std::vector<int> searchProbesMs = {0, 300, 900};
     int searchQuietMs = 400;
     int searchMaxMs = 1400;

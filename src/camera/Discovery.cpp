@@ -51,6 +51,7 @@ void Discovery::collectReplies(const wire::Bytes& probe, uint32_t probeId) {
     QElapsedTimer clock;
     clock.start();
     std::size_t nextProbe = 0;
+    qint64 lastProbeMs = 0;
     const auto& probes = settings_.searchProbesMs;
     auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
         if (m.header.isReply() && !m.header.isError() && m.header.op == wire::Op::Discover &&
@@ -62,12 +63,18 @@ void Discovery::collectReplies(const wire::Bytes& probe, uint32_t probeId) {
         const qint64 now = clock.elapsed();
         if (nextProbe < probes.size() && now >= probes[nextProbe]) {
             channel_.transport().send(probe, channel_.configPort(), Transport::AllInterfaces);
+            lastProbeMs = now;
             ++nextProbe;
             continue;
         }
-        // The maximum window holds however many replies keep arriving: every wait below ends by it.
+        // Each probe is another chance for a camera whose earlier probe or reply was lost, so the
+        // search is quiet only once every probe has gone out and nothing new has answered for the
+        // quiet time since the last probe or the last new camera. The maximum window holds however
+        // many replies keep arriving: every wait below ends by it.
+        const bool probesLeft = nextProbe < probes.size() && probes[nextProbe] < settings_.searchMaxMs;
+        const qint64 quietEnd = std::max(lastSearch_.lastNewMs, lastProbeMs) + settings_.searchQuietMs;
         const qint64 end =
-            std::min<qint64>(lastSearch_.lastNewMs + settings_.searchQuietMs, settings_.searchMaxMs);
+            std::min<qint64>(probesLeft ? settings_.searchMaxMs : quietEnd, settings_.searchMaxMs);
         if (now >= end)
             break;
         qint64 wake = end;

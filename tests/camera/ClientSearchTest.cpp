@@ -1,6 +1,7 @@
 // Search and reads against the simulator over loopback UDP.
 #include "DiscoveryFlood.h"
 #include "SimFixture.h"
+#include "UdpRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,26 @@ TEST(ClientSearch, EmptySegmentEndsAfterTheQuietInterval) {
     auto cam = seg.client();
     cam->Search();
     EXPECT_EQ(cam->DeviceCount(), 0);
+}
+
+// Each probe is another chance on a lossy network: a search whose first probes were lost goes on
+// until its last probe has had its quiet time, instead of ending before that probe is even sent.
+TEST(ClientSearch, LostFirstProbesStillFindTheCameras) {
+    simtest::SimSegment seg(
+        json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
+    simtest::UdpRelay relay(seg.sim.port());
+    int lost = 0;
+    relay.setTamper([&lost](const std::vector<uint8_t>& d, bool fromCamera) {
+        if (!fromCamera && lost < 2) {
+            ++lost;
+            return std::vector<std::vector<uint8_t>>{};
+        }
+        return std::vector<std::vector<uint8_t>>{d};
+    });
+    camera::CameraClient cam(simtest::quickSettings(relay.port()));
+    cam.Search();
+    EXPECT_EQ(lost, 2);
+    EXPECT_EQ(cam.DeviceCount(), 1);
 }
 
 TEST(ClientRead, ReadsItemsAndReportsTheWirelessFlag) {
