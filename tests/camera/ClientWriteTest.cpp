@@ -181,7 +181,8 @@ TEST(ClientWrite, FailuresAreReportedNeverSwallowed) {
 }
 
 TEST(ClientNetwork, SetNetworkFindsTheCameraByMacAndAppliesOnRestart) {
-    simtest::SimSegment seg(oneCamera(R"(, "reboot_ms": 150)"));
+    // Restarting for longer than a whole search (at most 400 ms here).
+    simtest::SimSegment seg(oneCamera(R"(, "reboot_ms": 700)"));
     auto cam = seg.client();
     cam->RemoteMAC(Mac);
     cam->RemoteIP("172.16.0.9"); // where the camera is not: SetNetwork does not care
@@ -203,7 +204,7 @@ TEST(ClientNetwork, SetNetworkFindsTheCameraByMacAndAppliesOnRestart) {
     auto fresh = seg.client();
     fresh->Search();
     EXPECT_EQ(fresh->DeviceCount(), 0) << "silent while it reboots";
-    QThread::msleep(200);
+    QThread::msleep(700);
     fresh->Search();
     ASSERT_EQ(fresh->DeviceCount(), 1);
     fresh->DeviceIndex(0);
