@@ -94,6 +94,16 @@ int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments&
         return 0;
     }
 
+    // Said before anything is written: a user who expected more cameras knows at once that some were
+    // not heard (switched off, or their replies lost), rather than from a summary that never names them.
+    printMessage(a.onlyUnassigned
+                     ? tr("the search heard %1 cameras; the %2 at the factory address 192.168.0.20 get new "
+                          "addresses.")
+                           .arg(listed.size())
+                           .arg(taken.size())
+                     : tr("the search heard %1 cameras; all of them get new addresses.").arg(listed.size()),
+                 err);
+
     // Every address is chosen before any camera is touched.
     tasks::AssignRequest request;
     for (const camera::FoundDevice& c : taken)

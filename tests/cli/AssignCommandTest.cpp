@@ -71,6 +71,13 @@ TEST(AssignCommand, TwentyClashingCamerasGetVerifiedAddressesAndFailuresAreRepor
          csv, "--segment", "127.0.0.1:" + camsim.port()},
         120000);
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    // Before anything is written: how many cameras the search heard, so that a user who expected more
+    // knows at once.
+    EXPECT_TRUE(result.err.contains(QStringLiteral("lumenstride: the search heard %1 cameras; the %2 at the "
+                                                   "factory address 192.168.0.20 get new addresses.")
+                                        .arg(Cameras + 1)
+                                        .arg(Cameras)))
+        << result.err.toStdString();
 
     // The skipped address, one line per camera in list order (the wrong password is known first, the
     // camera that never comes back last), then a summary. A camera that was never changed says it
