@@ -1,5 +1,7 @@
 #include "camera/AddressProbe.h"
 
+#include "camera/NeighbourTable.h"
+
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -19,6 +21,8 @@ public:
             socket_.connectToHost(QHostAddress(address), static_cast<quint16>(port));
     }
     ~TcpKnock() { socket_.abort(); }
+
+    bool asked() const { return asked_; }
 
     bool foundAHost() {
         if (!asked_)
@@ -70,7 +74,9 @@ bool addressAnswers(RequestChannel& channel, const ClientSettings& settings, uin
         if (channel.transport().receive(slice, accept) || knock.foundAHost())
             return true;
     }
-    return false;
+    // Silence is not proof: a host whose firewall drops the connection attempt, or whose answer a
+    // busy machine did not see in time, still answered the link-layer question the attempt asked.
+    return knock.asked() && neighbourAnswered(address);
 }
 
 } // namespace lumen::camera

@@ -175,6 +175,26 @@ TEST(LanAddressInUse, AnOrdinaryHostACameraAndAFreeAddress) {
     }
 }
 
+// A host whose firewall drops every connection attempt unanswered (as many PCs do) and that ignores
+// the probe still holds its address: the neighbour it answered as is enough to say "in use". Taking
+// its silence for "free" would hand its address to a camera.
+TEST(LanAddressInUse, AFirewalledHostIsInUseNotFree) {
+    LanBed bed({Segment0}, "10.77.0.50/24");
+    REQUIRE_BED(bed);
+    // Everything the host sends towards the workstation's subnet goes nowhere, but it still answers
+    // who holds 10.77.0.50 on the link.
+    for (const char* half : {"10.77.0.0/25", "10.77.0.128/25"})
+        ASSERT_EQ(QProcess::execute("ip", {"-n", bed.value("HOST_NS"), "route", "add", "blackhole", half}),
+                  0);
+    EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+    camera::CameraClient cam(lanSettings());
+    cam.RemoteIP("10.77.0.50");
+    cam.RemotePort(camera::items::WebPort);
+    EXPECT_EQ(cam.AddressInUse(), -1);
+    cam.RemoteIP("10.77.0.77");
+    EXPECT_EQ(cam.AddressInUse(), 0) << "nobody answers for it on the link";
+}
+
 TEST(LanWrites, WirelessWritesArriveInOrderAndTheAddressMovesAtOnce) {
     LanBed bed({Segment0, Segment1});
     REQUIRE_BED(bed);
