@@ -257,8 +257,6 @@ void FrmAssignAddresses::startRun(tasks::AssignRequest request) {
     }
     results_.clear();
     saved_ = false;
-    percent_.assign(runRows_.size(), 0);
-    finished_.assign(runRows_.size(), false);
     PrgOverall->setRange(0, 100 * static_cast<int>(runRows_.size()));
     PrgOverall->setValue(0);
     LblRemaining->setText(tr("Checking which addresses are free…"));
@@ -315,15 +313,14 @@ void FrmAssignAddresses::planned(const tasks::AddressPlan& plan, uint32_t first)
 }
 
 void FrmAssignAddresses::stageReached(std::size_t row, tasks::BatchStage stage) {
-    percent_[row] = percentAt(stage);
-    PrgCamera(runRows_[row]).setValue(percent_[row]);
+    PrgCamera(runRows_[row]).setValue(percentAt(stage));
     showOverallProgress();
 }
 
 void FrmAssignAddresses::showOverallProgress() {
     int sum = 0;
-    for (int percent : percent_)
-        sum += percent;
+    for (int index : runRows_)
+        sum += PrgCamera(index).value();
     PrgOverall->setValue(sum);
 }
 
@@ -335,7 +332,9 @@ void FrmAssignAddresses::waiting(qint64 remainingMs) {
                 .arg(seconds));
         return;
     }
-    const auto restarted = std::count_if(finished_.begin(), finished_.end(), [](bool done) { return !done; });
+    // The rows still without a result: the cameras restarted and not yet back.
+    const auto restarted =
+        std::count_if(results_.begin(), results_.end(), [](const auto& r) { return r.result.isEmpty(); });
     LblRemaining->setText(tr("Cancelling: the cameras not started are skipped. Waiting at most %1 s more for "
                              "the %2 cameras already restarted to come back, so that their results say "
                              "what they hold.")
@@ -345,8 +344,6 @@ void FrmAssignAddresses::waiting(qint64 remainingMs) {
 
 void FrmAssignAddresses::finishedCamera(std::size_t row, const tasks::CameraResult& result) {
     results_[row] = result;
-    finished_[row] = true;
-    percent_[row] = 100;
     const int index = runRows_[row];
     showResult(PrgCamera(index), result);
     LblResult(index).setText(result.result);

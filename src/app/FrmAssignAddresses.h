@@ -92,8 +92,6 @@ private:
     std::vector<int> runRows_; // the rows of the cameras in the run, in list order
     std::vector<tasks::CameraResult> results_;
     bool saved_ = false;
-    std::vector<int> percent_;    // each run row's bar, in per cent
-    std::vector<bool> finished_;  // each run row has its result
     bool touchesCameras_ = false; // the run's plan is made: cameras are being changed
     std::shared_ptr<tasks::BatchControl> control_ = std::make_shared<tasks::BatchControl>();
     forms::WindowWork run_{*this};

@@ -33,11 +33,11 @@ protected:
         window.TxtPassword->userType("admin");
         rec.executor->onWorkerThreads = true;
         window.CmdAssign->click();
-        EXPECT_TRUE(runUntil([&] { return window.PrgCamera(0).value() == 50; }));
+        EXPECT_TRUE(runEventsUntil([&] { return window.PrgCamera(0).value() == 50; }));
         return window;
     }
     void finishRun(app::FrmAssignAddresses& window) {
-        ASSERT_TRUE(runUntil([&] { return !window.running() && !main().searching(); }));
+        ASSERT_TRUE(runEventsUntil([&] { return !window.running() && !main().searching(); }));
         rec.executor->onWorkerThreads = false;
     }
 };

@@ -15,6 +15,15 @@
 
 namespace lumen::test {
 
+// Lets the windows' workers report until `done` holds (false after a minute).
+inline bool runEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
 class SegmentTest : public GuiTest {
 protected:
     void startOn(const nlohmann::json& scenario) {
@@ -35,15 +44,6 @@ protected:
                 ops << entry.op;
         return ops;
     }
-    // Lets the windows' workers run until `done` holds (false after a minute).
-    static bool runUntil(const std::function<bool()>& done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
     std::unique_ptr<sim::Simulator> sim;
 };
 

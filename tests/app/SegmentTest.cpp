@@ -5,7 +5,6 @@
 #include "apply/FrmChackPassWord.h"
 #include "apply/FrmChangeIPAddress.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -74,10 +73,7 @@ TEST_F(SegmentTest, CameraThatStopsAnsweringIsReportedNotFatal) {
     EXPECT_FALSE(main().CmdWizard->isEnabled());
     EXPECT_FALSE(main().List->isEnabled());
     EXPECT_TRUE(main().CmdExit->isEnabled());
-    QElapsedTimer waited;
-    waited.start();
-    while (program->forms.backgroundWork() > 0 && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsUntil([&] { return program->forms.backgroundWork() == 0; });
     rec.executor->onWorkerThreads = false;
     EXPECT_EQ(visible(), (QStringList{"FrmMain", "FrmMessage"}));
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
@@ -96,11 +92,7 @@ const nlohmann::json kRouted = nlohmann::json::parse(R"({
 
 // Lets the dialog's worker run until its search has ended.
 bool waitForSearch(app::FrmSearchAddresses& dialog) {
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog.searching() && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !dialog.searching();
+    return runEventsUntil([&] { return !dialog.searching(); });
 }
 
 TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
@@ -155,9 +147,7 @@ TEST_F(SegmentTest, SearchAddressesJoinsCamerasBehindARouterToTheListOnce) {
     dialog.CmdSearch->click();
     const QRegularExpression timeLeft(
         "^Asked [0-9,]+ of 65,534 addresses; 0 answered; about [0-9]+ s left\\.$");
-    QDeadlineTimer patience(5000);
-    while (!timeLeft.match(dialog.LblProgress->text()).hasMatch() && !patience.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsUntil([&] { return timeLeft.match(dialog.LblProgress->text()).hasMatch(); });
     EXPECT_TRUE(timeLeft.match(dialog.LblProgress->text()).hasMatch())
         << dialog.LblProgress->text().toStdString();
     dialog.CmdCancel->click();
@@ -268,7 +258,7 @@ TEST_F(SegmentTest, TheRepairedCameraIsSelectedOnceTheBackgroundSearchHasListedI
     repair.Text3->userType("192.168.0.1");
     rec.executor->onWorkerThreads = true;
     repair.CmdOk->click();
-    ASSERT_TRUE(runUntil(
+    ASSERT_TRUE(runEventsUntil(
         [&] { return program->forms.backgroundWork() == 0 && visible() == QStringList{"FrmMain"}; }));
     rec.executor->onWorkerThreads = false;
     EXPECT_EQ(messages().join("\n").toStdString(), "");
@@ -355,10 +345,7 @@ TEST_F(SegmentTest, TheMainWindowSearchesInTheBackgroundAndSearchCancels) {
     // The abandoned search's late result changes nothing; a new one fills the list.
     sim->setCamera("00:05:5D:01:02:03", std::nullopt, false);
     main().CmdReSearch->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (main().searching() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsUntil([&] { return !main().searching(); });
     EXPECT_EQ(rows().size(), 0u);
     EXPECT_EQ(state().CamCount, 0);
     EXPECT_EQ(rec.pointer->current(), forms::Pointer::Default);
