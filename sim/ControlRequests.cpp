@@ -79,12 +79,40 @@ json passwordIs(Simulator& simulator, const json& request) {
     return {{"password_is", simulator.passwordIs(mac, text(request, "password"))}};
 }
 
+int number(const json& request, const char* key) {
+    if (!request.contains(key) || !request[key].is_number_integer() || request[key].get<int64_t>() < 0 ||
+        request[key].get<int64_t>() > 3600000)
+        throw BadRequest(std::string("\"") + key + "\" is required and must be a whole number from 0");
+    return request[key].get<int>();
+}
+
+// {"request": "fault", "camera": MAC, "fault": "power_cut" | "power_cut_after" (with "op") | "stall" (with "ms") |
+//  "fall_silent_after" (with "replies") | "none"}
+json fault(Simulator& simulator, const json& request) {
+    const QString mac = knownCamera(simulator, request);
+    const QString kind = text(request, "fault");
+    if (kind == QLatin1String("power_cut"))
+        simulator.powerCut(mac);
+    else if (kind == QLatin1String("power_cut_after"))
+        simulator.powerCutAfter(mac, text(request, "op"));
+    else if (kind == QLatin1String("stall"))
+        simulator.stall(mac, number(request, "ms"));
+    else if (kind == QLatin1String("fall_silent_after"))
+        simulator.fallSilentAfter(mac, number(request, "replies"));
+    else if (kind == QLatin1String("none"))
+        simulator.clearFaults(mac);
+    else
+        throw BadRequest("unknown fault \"" + kind.toStdString() +
+                         "\"; known: power_cut, power_cut_after, stall, fall_silent_after, none");
+    return {{"ok", true}};
+}
+
 using Handler = std::function<json(Simulator&, const json&)>;
 
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> all = {
         {"journal", journal},      {"probes", probes},          {"camera", camera},
-        {"set_camera", setCamera}, {"password_is", passwordIs},
+        {"set_camera", setCamera}, {"password_is", passwordIs}, {"fault", fault},
     };
     return all;
 }
@@ -101,7 +129,7 @@ json answerControlRequest(Simulator& simulator, const std::string& line) {
         const auto handler = handlers().find(name);
         if (handler == handlers().end())
             throw BadRequest("unknown request \"" + name +
-                             "\"; known: journal, probes, camera, set_camera, password_is");
+                             "\"; known: journal, probes, camera, set_camera, password_is, fault");
         return handler->second(simulator, request);
     } catch (const json::parse_error& error) {
         return {{"error", std::string("the request is not valid JSON: ") + error.what()}};

@@ -266,6 +266,15 @@ void SimCamera::restart(Clock::time_point now) {
         gateway_ = *pending_.networkGateway;
     }
     pending_ = {};
+    for (AppliedOperation& operation : applied_)
+        operation.waitsForRestart = false;
+    sessions_.forgetAll();
+    rebootUntil_ = now + std::chrono::milliseconds(config_.rebootMs);
+}
+
+void SimCamera::powerCut(Clock::time_point now) {
+    pending_ = {};
+    std::erase_if(applied_, [](const AppliedOperation& a) { return a.waitsForRestart; });
     sessions_.forgetAll();
     rebootUntil_ = now + std::chrono::milliseconds(config_.rebootMs);
 }

@@ -33,7 +33,9 @@ public:
     // Whether a request with this target is for this camera (SetNetwork and MAC-only requests match
     // by MAC alone).
     bool addressedBy(const protocol::wire::Header& request) const;
-    bool silent(Clock::time_point now) const { return !config_.present || now < rebootUntil_; }
+    bool silent(Clock::time_point now) const {
+        return !config_.present || now < rebootUntil_ || now < stalledUntil_ || repliesLeft_ == 0;
+    }
     bool answersConfiguration() const { return config_.answers; }
     bool switchedOn() const { return config_.present; } // rebooting or not
     // Whether a request reaches the camera at all: one behind a router gets only those that name its
@@ -81,6 +83,33 @@ public:
     void setAnswers(bool answers) { config_.answers = answers; }
     void setPresent(bool present) { config_.present = present; }
 
+    // Faults a test bed injects. A power cut: everything that waited for a restart is lost (and the
+    // operation ids that named it are forgotten), the sessions end, and the camera boots as after a
+    // restart. A stall: no answer to anything for a while, nothing lost. A fall into silence: the
+    // camera sends `replies` more replies and then none, until the faults are cleared.
+    void powerCut(Clock::time_point now);
+    void stall(Clock::time_point until) { stalledUntil_ = until; }
+    void fallSilentAfter(int replies) { repliesLeft_ = replies; }
+    void clearFaults() {
+        stalledUntil_ = {};
+        repliesLeft_.reset();
+        powerCutAfter_.reset();
+    }
+    // A power cut right after the camera has answered the next request whose journal text starts with
+    // `op` ("ChangeAccount", "SetItem 24"); taken by the caller once it happened.
+    void powerCutAfter(const QString& op) { powerCutAfter_ = op; }
+    bool takePowerCutAfter(const QString& journaled) {
+        if (!powerCutAfter_ || !journaled.startsWith(*powerCutAfter_))
+            return false;
+        powerCutAfter_.reset();
+        return true;
+    }
+    // Counts a reply sent, for fallSilentAfter.
+    void replied() {
+        if (repliesLeft_ && *repliesLeft_ > 0)
+            --*repliesLeft_;
+    }
+
 private:
     struct Account {
         QString id;
@@ -99,6 +128,7 @@ private:
     struct AppliedOperation {
         protocol::wire::Bytes id;
         Clock::time_point at;
+        bool waitsForRestart = false; // held in Pending: a power cut loses it
     };
     struct Pending {
         std::map<int, QString> items;
@@ -140,6 +170,9 @@ private:
     CameraSessions sessions_;
     std::deque<AppliedOperation> applied_;
     Clock::time_point rebootUntil_{};
+    Clock::time_point stalledUntil_{};
+    std::optional<int> repliesLeft_;
+    std::optional<QString> powerCutAfter_;
 };
 
 } // namespace lumen::sim

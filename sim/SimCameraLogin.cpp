@@ -1,6 +1,7 @@
 // A simulated camera's logins and sessions: LoginStart names the account's salt and cost, LoginExchange
 // is the CPace responder, and sealed requests are opened, applied and answered sealed.
 #include "JournalText.h"
+#include "camera/CameraItems.h"
 #include "SimCamera.h"
 
 #include <algorithm>
@@ -169,7 +170,10 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
             refuse(*refused);
             restartNow = false;
         } else if (isChanging(op)) {
-            applied_.push_back({*operation, now});
+            // Only the address and a restart take effect at once; the rest waits for the restart.
+            const bool atOnce = restartNow || (op == wire::Op::SetItem &&
+                                               inner.u32(Field::Item) == uint32_t(camera::items::SetIPAddress));
+            applied_.push_back({*operation, now, !atOnce});
             if (applied_.size() > AppliedKept)
                 applied_.pop_front();
         }

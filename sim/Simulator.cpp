@@ -173,9 +173,11 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
     switch (m.header.op) {
     case wire::Op::Discover:
         // A Discover naming an address (a range search's probe) is for the camera at that address only.
-        for (const SimCamera& c : cameras)
-            if (!c.silent(now) && c.reachedBy(m.header) && (m.header.ip == 0 || m.header.ip == c.ip()))
+        for (SimCamera& c : cameras)
+            if (!c.silent(now) && c.reachedBy(m.header) && (m.header.ip == 0 || m.header.ip == c.ip())) {
                 queueUnsealed(c.discoveryReply(m.header.requestId), raw.size(), from, c.replyDelay(), c.ip());
+                c.replied();
+            }
         return;
     case wire::Op::AddressProbe: {
         const auto address = m.u32(wire::Field::ProbeAddress);
@@ -183,9 +185,10 @@ void Simulator::Impl::handleDatagram(std::span<const uint8_t> raw, const sockadd
             return;
         if (remember(key))
             probes.push_back(camera::dottedIPv4(*address));
-        for (const SimCamera& c : cameras)
+        for (SimCamera& c : cameras)
             if (c.occupies(*address, now) && c.reachedBy(m.header)) {
                 queueUnsealed(c.probeReply(m.header.requestId), raw.size(), from, c.replyDelay(), c.ip());
+                c.replied();
                 return;
             }
         for (uint32_t h : hosts)
@@ -232,11 +235,16 @@ void Simulator::Impl::handleConfiguration(const wire::Message& m, std::span<cons
         if (!result.reply)
             continue;
         answered = true;
+        c.replied();
         // From the camera's address now: set-item 24 moves it at once, and the reply comes from there.
         if (result.sealed && !result.capped)
             queue(std::move(*result.reply), from, c.replyDelay(), c.ip());
         else
             queueUnsealed(std::move(*result.reply), raw.size(), from, c.replyDelay(), c.ip());
+        if (result.journal && c.takePowerCutAfter(*result.journal)) {
+            c.powerCut(now);
+            addressesStale = true;
+        }
     }
     // A request no camera holds is journaled as what it asks for, when that can be read at all.
     if (!journalOp && m.header.op != wire::Op::Secure)
@@ -479,6 +487,42 @@ void Simulator::setCamera(const QString& mac, std::optional<bool> answers, std::
         c->setPresent(*present);
         impl_->addressesStale = true;
     }
+}
+
+namespace {
+
+SimCamera& knownCamera(SimCamera* camera, const QString& mac) {
+    if (!camera)
+        throw std::invalid_argument("no simulated camera has the MAC " + mac.toStdString());
+    return *camera;
+}
+
+} // namespace
+
+void Simulator::powerCut(const QString& mac) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).powerCut(Clock::now());
+    impl_->addressesStale = true;
+}
+
+void Simulator::powerCutAfter(const QString& mac, const QString& op) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).powerCutAfter(op);
+}
+
+void Simulator::stall(const QString& mac, int ms) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).stall(Clock::now() + std::chrono::milliseconds(ms));
+}
+
+void Simulator::fallSilentAfter(const QString& mac, int replies) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).fallSilentAfter(replies);
+}
+
+void Simulator::clearFaults(const QString& mac) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).clearFaults();
 }
 
 std::optional<CameraView> Simulator::camera(const QString& mac) const {

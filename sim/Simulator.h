@@ -62,6 +62,16 @@ public:
 
     // Changes how a camera behaves from now on; fields not given stay as they are.
     void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present);
+    // Faults for a test bed (throw std::invalid_argument for an unknown MAC): a power cut (what waited
+    // for a restart is lost, then the camera boots), a stall (no answer for `ms`, nothing lost), a
+    // fall into silence after `replies` more replies; clearFaults ends a stall and the silence.
+    void powerCut(const QString& mac);
+    // The power cut comes right after the camera answers the next request the journal names with a
+    // text that starts with `op` ("ChangeAccount", "SetItem 24", "Restart").
+    void powerCutAfter(const QString& mac, const QString& op);
+    void stall(const QString& mac, int ms);
+    void fallSilentAfter(const QString& mac, int replies);
+    void clearFaults(const QString& mac);
     std::optional<CameraView> camera(const QString& mac) const;
     // True when the camera's administrator password is now this one.
     bool passwordIs(const QString& mac, const QString& password) const;

@@ -130,16 +130,29 @@ TEST(Camsim, ControlSocketReadsAndChangesTheRunningSimulator) {
     for (const QByteArray& bad :
          {QByteArray("not json"), QByteArray(R"({"request": "reboot"})"),
           QByteArray(R"({"request": "set_camera", "camera": "00:05:5D:99:99:99"})"),
-          QByteArray(R"({"request": "set_camera", "camera": "00:05:5D:01:02:05", "present": 1})")})
+          QByteArray(R"({"request": "set_camera", "camera": "00:05:5D:01:02:05", "present": 1})"),
+          QByteArray(R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "flood"})"),
+          QByteArray(R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "stall"})"),
+          QByteArray(R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "power_cut_after"})")})
         EXPECT_TRUE(ask(control, bad).contains("error")) << bad.toStdString();
+
+    // A fault: silent after one more reply, until it is cleared.
+    EXPECT_EQ(ask(control, R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "fall_silent_after",
+                              "replies": 1})"),
+              json({{"ok", true}}));
+    EXPECT_EQ(cam->GetItem(67), "warehouse");
+    EXPECT_EQ(cam->GetItem(67), "");
+    EXPECT_EQ(ask(control, R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "none"})"),
+              json({{"ok", true}}));
 
     EXPECT_EQ(ask(control, R"({"request": "set_camera", "camera": "00:05:5D:01:02:05", "present": false})"),
               json({{"ok", true}}));
     EXPECT_EQ(cam->GetItem(74), "");
     EXPECT_EQ(cam->Connected(), 0) << "a camera set absent answers nothing";
     const json journal = ask(control, R"({"request": "journal"})")["journal"];
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[1]["answered"], false);
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[2]["answered"], false) << "silent";
+    EXPECT_EQ(journal[3]["answered"], false);
 
     camsim.terminate();
     ASSERT_TRUE(camsim.waitForFinished(5000));

@@ -7,6 +7,7 @@
 #include "protocol/Auth.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lumen;
 using namespace lumen::camera;
@@ -163,4 +164,67 @@ TEST(Simulator, ListensOnLoopbackOnly) {
     s.start();
     EXPECT_TRUE(s.host().isLoopback());
     EXPECT_NE(s.port(), 0);
+}
+
+TEST(Simulator, APowerCutLosesWhatWaitedForTheRestartButNotTheAddress) {
+    simtest::SimSegment seg(json::parse(
+        R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20", "reboot_ms": 100}]})"));
+    const wire::Mac mac{0x00, 0x05, 0x5D, 0x01, 0x02, 0x03};
+    simtest::RawUdp udp(seg.sim.port());
+    const auto applied = [&](simtest::RawSession& session, uint8_t operation, uint64_t sequence,
+                             uint32_t address) {
+        wire::Message query;
+        query.set(wire::Field::OperationId, wire::Bytes(8, operation));
+        udp.send(session.seal(wire::Op::QueryApplied, query, sequence, 900 + sequence, address));
+        const auto reply = udp.receive();
+        const auto opened = reply ? session.open(*reply) : std::nullopt;
+        return opened ? opened->u8(wire::Field::Applied).value_or(9) : 9;
+    };
+    {
+        simtest::RawSession session(udp, mac, "admin", "admin");
+        ASSERT_TRUE(session.ok());
+        const auto set = [&](uint32_t item, const char* value, uint8_t operation, uint64_t sequence,
+                             uint32_t address) {
+            wire::Message fields;
+            fields.setU32(wire::Field::Item, item);
+            fields.setText(wire::Field::Value, value);
+            fields.set(wire::Field::OperationId, wire::Bytes(8, operation));
+            udp.send(session.seal(wire::Op::SetItem, fields, sequence, 100 + sequence, address));
+            return udp.receive().has_value();
+        };
+        ASSERT_TRUE(set(52, "office", 1, 1, *parseIPv4("192.168.0.20")));
+        ASSERT_TRUE(set(24, "192.168.0.30", 2, 2, *parseIPv4("192.168.0.20")));
+        ASSERT_EQ(applied(session, 1, 3, *parseIPv4("192.168.0.30")), 1);
+    }
+    seg.sim.powerCut("00:05:5D:01:02:03");
+    auto cam = seg.clientFor("0.5.93.1.2.3", "192.168.0.30");
+    EXPECT_EQ(cam->GetItem(67), "") << "silent while it boots";
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(cam->GetItem(67), "") << "the name waited for a restart and was lost";
+    EXPECT_EQ(cam->Connected(), -1) << "the address took effect at once and stays";
+
+    simtest::RawSession again(udp, mac, "admin", "admin");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(applied(again, 1, 1, *parseIPv4("192.168.0.30")), 0) << "a lost change is not reported applied";
+    EXPECT_EQ(applied(again, 2, 2, *parseIPv4("192.168.0.30")), 1);
+}
+
+TEST(Simulator, AStalledOrSilencedCameraAnswersAgainOnlyWhenItShould) {
+    simtest::SimSegment seg(
+        json::parse(R"({"cameras": [{"mac": "00:05:5D:01:02:03", "ip": "192.168.0.20"}]})"));
+    auto cam = seg.clientFor("0.5.93.1.2.3", "192.168.0.20");
+    seg.sim.stall("00:05:5D:01:02:03", 150);
+    EXPECT_EQ(cam->GetItem(30), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(cam->GetItem(30), "0") << "a stall ends by itself";
+
+    seg.sim.fallSilentAfter("00:05:5D:01:02:03", 2);
+    EXPECT_EQ(cam->GetItem(30), "0");
+    EXPECT_EQ(cam->GetItem(30), "0");
+    EXPECT_EQ(cam->GetItem(30), "");
+    cam->Search();
+    EXPECT_EQ(cam->DeviceCount(), 0) << "silent to searches too";
+    seg.sim.clearFaults("00:05:5D:01:02:03");
+    EXPECT_EQ(cam->GetItem(30), "0");
+    EXPECT_THROW(seg.sim.powerCut("00:05:5D:09:09:09"), std::invalid_argument);
 }
