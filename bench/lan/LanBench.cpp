@@ -2,7 +2,8 @@
 // cameras served by camsim on a real interface, replies by limited broadcast) next to the same search
 // over the loopback segment: found, lost, time until Search returns, datagrams sent per search. And
 // the search of address ranges through a router: 1,000 cameras over four routed /24 subnets (250 in
-// each, the other host addresses silent), at the default pace. Needs root, as the test bed does.
+// each, the other host addresses silent), at the default pace. And the search on a lossy segment: what
+// share of 250 cameras a search finds when the wire drops frames. Needs root, as the test bed does.
 #include "Simulator.h"
 #include "camera/CameraClient.h"
 #include "testbed/EnterNamespace.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace lumen;
 
@@ -69,6 +71,54 @@ BENCHMARK(SearchVirtualLan)
     ->Arg(100)
     ->Arg(250)
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A search at the default settings over a segment of 250 cameras that loses range(0) % of the frames
+// to and from the workstation (each probe and each reply on its own): the share found, on average and
+// in the worst search, the searches that found every camera, and the median time a search took.
+void LossySearch(benchmark::State& state) {
+    constexpr int Cameras = 250;
+    const int lossPercent = static_cast<int>(state.range(0));
+    testbed::LanBed bed(std::vector<nlohmann::json>{segment(Cameras)});
+    if (!bed.ready()) {
+        state.SkipWithError(bed.why().toStdString().c_str());
+        return;
+    }
+    if (!bed.fault({QStringLiteral("loss"), QString::number(lossPercent)})) {
+        state.SkipWithError(bed.faultError().toStdString().c_str());
+        return;
+    }
+    try { // reported as the benchmark's error, so that the bed's destructor still removes it
+        testbed::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
+        std::vector<double> shares, times;
+        for (auto _ : state) {
+            camera::CameraClient client(camera::ClientSettings::lan()); // a fresh list each time
+            client.Search();
+            shares.push_back(double(client.lastSearch().found) / Cameras);
+            times.push_back(double(client.lastSearch().totalMs));
+        }
+        if (shares.empty())
+            return;
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double share : shares)
+            sum += share;
+        state.counters["found_share"] = sum / double(shares.size());
+        state.counters["found_share_worst"] = *std::min_element(shares.begin(), shares.end());
+        state.counters["runs_all_found"] = double(std::count(shares.begin(), shares.end(), 1.0));
+        state.counters["ms_median"] = times[times.size() / 2];
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(LossySearch)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -13,6 +13,7 @@ namespace {
 // Building starts a camsim per segment and waits for it; a busy machine takes a while.
 constexpr int UpTimeoutMs = 120000;
 constexpr int DownTimeoutMs = 60000;
+constexpr int FaultTimeoutMs = 30000;
 
 // Empty when the script ran and succeeded, otherwise what it said.
 QString runScript(const QString& script, const QStringList& arguments, int timeoutMs) {
@@ -99,6 +100,16 @@ LanBed::~LanBed() {
     if (!failure.isEmpty())
         qWarning("the LAN test bed in %s may not be fully removed: %s", qPrintable(dir_.path()),
                  qPrintable(failure));
+}
+
+bool LanBed::fault(const QStringList& arguments) {
+    if (!ready_) {
+        faultError_ = QStringLiteral("no faults on a test bed that was not built: ") + why_;
+        return false;
+    }
+    faultError_ =
+        runScript(script_, QStringList{QStringLiteral("fault"), dir_.path()} + arguments, FaultTimeoutMs);
+    return faultError_.isEmpty();
 }
 
 // Writes the scenario into the bed's folder and adds `option FILE` (or FILE alone) to the arguments.

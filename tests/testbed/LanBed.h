@@ -36,6 +36,12 @@ public:
     // ROUTED_JOURNAL_0...
     QString value(const QString& key) const { return env_.value(key); }
 
+    // Changes the running bed's wires: runs `testbed fault DIR arguments...`, e.g. {"loss", "20",
+    // "--camera", "1"} or {"clear"} (the script's header lists them). False, with faultError() saying
+    // why, when the bed is not ready or the script refused.
+    bool fault(const QStringList& arguments);
+    const QString& faultError() const { return faultError_; }
+
     // tests/lan/testbed of this source tree.
     static QString defaultScript();
 
@@ -51,6 +57,7 @@ private:
     QMap<QString, QString> env_;
     bool ready_ = false;
     QString why_;
+    QString faultError_;
 };
 
 } // namespace lumen::testbed
