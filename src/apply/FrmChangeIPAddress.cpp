@@ -117,8 +117,8 @@ void FrmChangeIPAddress::CmdOk_Click() {
     CmdOk->setEnabled(false);
     probe_.start(
         [this, address = *accepted](tasks::Worker& worker) {
-            worker.report([this, address, inUse = tasks::addressInUse(worker.cam(), address.ip)] {
-                addressProbed(address, inUse);
+            worker.report([this, address, use = tasks::addressUse(worker.cam(), address.ip)] {
+                addressProbed(address, use);
             });
         },
         [this](std::exception_ptr failure) {
@@ -128,11 +128,11 @@ void FrmChangeIPAddress::CmdOk_Click() {
         });
 }
 
-void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, bool inUse) {
+void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, camera::AddressUse use) {
     const auto& [ip, mask, gateway] = address;
-    if (inUse) {
+    if (use != camera::AddressUse::Free) {
         setMousePointer(forms::Pointer::Default);
-        reject(*Text1, tasks::ipConflictText(ip));
+        reject(*Text1, tasks::addressRefusal(use, ip));
         return;
     }
 

@@ -8,6 +8,7 @@
 
 #include "app/AddressFields.h"
 #include "app/WizardState.h"
+#include "camera/AddressUse.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
@@ -50,7 +51,7 @@ public:
 private:
     void CmdOk_Click();
     // After the probe of the new address (in the background): reject it, or write it and wait.
-    void addressProbed(const app::NewAddress& address, bool inUse);
+    void addressProbed(const app::NewAddress& address, camera::AddressUse use);
     void addressWritten(const app::NewAddress& address);
     void reject(forms::TextBox& field, const QString& message);
 

@@ -81,7 +81,8 @@ public:
     virtual int32_t WirelessFlag() = 0;    // 1: wireless model
 
     // Account and address. CheckLogin and AddressInUse return -1 for yes; the others throw CameraError
-    // when the camera refuses or does not answer.
+    // when the camera refuses or does not answer. AddressInUse returns 0 when the address is free, and
+    // 1 when nothing answered but the check could not make sure of it (treat it as not free).
     virtual void ChangeAccount(const QString& id, const QString& password) = 0;
     virtual int32_t CheckLogin(const QString& id, const QString& password) = 0;
     virtual void UseLoginInfo(int32_t zero, const QString& info) = 0;

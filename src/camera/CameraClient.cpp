@@ -224,7 +224,15 @@ int32_t CameraClient::AddressInUse() {
     // A text that is not an address cannot be occupied.
     if (channel_.unreachable(RequestChannel::Needs::Address))
         return 0;
-    return addressAnswers(channel_, settings_, *channel_.address(), remotePort_) ? -1 : 0;
+    switch (addressUse(channel_, settings_, *channel_.address(), remotePort_)) {
+    case AddressUse::InUse:
+        return -1;
+    case AddressUse::Free:
+        return 0;
+    case AddressUse::NotKnown:
+        break;
+    }
+    return 1;
 }
 
 } // namespace lumen::camera

@@ -121,38 +121,65 @@ CameraSession::Sealed CameraSession::sealed(wire::Op op, const wire::Message& fi
         const auto id8 = auth::randomBytes<8>();
         operation = wire::Bytes(id8.begin(), id8.end());
     }
-    Sealed result;
     // A camera that no longer knows the session (it restarted, or dropped it) is logged into again
     // once, and the same operation id goes out again.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const auto problem = ensureSession(id, password, freshLogin || attempt > 0)) {
-            result.problem = problem;
-            return result;
+    bool sent = false; // the last problem is the change's own, not a login's that failed before it
+    auto send = [&] {
+        Sealed result;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            sent = false;
+            if (const auto problem = ensureSession(id, password, freshLogin || attempt > 0)) {
+                result.problem = problem;
+                return result;
+            }
+            sent = true;
+            // SetNetwork repairs a camera that may be unreachable at its address: it goes by MAC
+            // alone, except to a camera behind a router, which only a request naming its address reaches.
+            const bool byMacOnly = op == wire::Op::SetNetwork && !channel_.reachedAtAddress(targetCamera());
+            result = sendSealed(session_, op, fields, operation, byMacOnly);
+            if (!isSessionUnknown(result.problem))
+                break;
+            channel_.memory().sessions.forget(session_);
         }
-        // SetNetwork repairs a camera that may be unreachable at its address: it goes by MAC alone,
-        // except to a camera behind a router, which only a request naming its address reaches.
-        const bool byMacOnly = op == wire::Op::SetNetwork && !channel_.reachedAtAddress(targetCamera());
-        result = sendSealed(session_, op, fields, operation, byMacOnly);
-        if (!isSessionUnknown(result.problem))
-            break;
-        channel_.memory().sessions.forget(session_);
+        return result;
+    };
+    Sealed result = send();
+    // A change whose every try went unanswered may have been applied with its answer lost (set-item
+    // 24 moves the camera at once): the camera is asked before anything is said. One it says it has
+    // not applied is sent once more under the same operation id, so it can never run twice.
+    for (int resent = 0; sent && operation && result.problem && result.problem->failure == Failure::NoAnswer;
+         ++resent) {
+        const std::optional<bool> applied = askApplied(*operation, id, password);
+        if (!applied) {
+            result.problem = Problem{Failure::Unconfirmed};
+        } else if (*applied) {
+            result = Sealed{};
+        } else if (resent == 0) {
+            result = send();
+            continue;
+        }
+        break;
     }
-    if (result.problem && result.problem->failure == Failure::NoAnswer && operation)
-        askApplied(*operation, result);
     return result;
 }
 
-void CameraSession::askApplied(const wire::Bytes& operation, Sealed& result) {
-    // The change may have been applied with its answer lost (set-item 24 moves the camera at once):
-    // ask the camera by its MAC alone before saying anything.
+std::optional<bool> CameraSession::askApplied(const wire::Bytes& operation, const QString& id,
+                                              const QString& password) {
     wire::Message query;
     query.set(wire::Field::OperationId, operation);
-    const Sealed asked = sendSealed(session_, wire::Op::QueryApplied, query, std::nullopt,
-                                    !channel_.reachedAtAddress(targetCamera()));
-    if (!asked.problem && asked.reply.u8(wire::Field::Applied) == 1)
-        result = Sealed{};
-    else if (asked.problem)
-        result.problem = Problem{Failure::Unconfirmed};
+    // A camera that restarted meanwhile no longer knows the session, but still knows what it applied.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 && ensureSession(id, password, true))
+            return std::nullopt;
+        const Sealed asked = sendSealed(session_, wire::Op::QueryApplied, query, std::nullopt,
+                                        !channel_.reachedAtAddress(targetCamera()));
+        if (!asked.problem)
+            return asked.reply.u8(wire::Field::Applied) == 1;
+        if (!isSessionUnknown(asked.problem))
+            return std::nullopt;
+        channel_.memory().sessions.forget(session_);
+    }
+    return std::nullopt;
 }
 
 std::optional<Problem> CameraSession::change(wire::Op op, const wire::Message& fields) {

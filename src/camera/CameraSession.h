@@ -57,7 +57,8 @@ private:
     Sealed sendSealed(const std::shared_ptr<ClientSession>& session, wire::Op op, const wire::Message& fields,
                       const std::optional<wire::Bytes>& operation, bool byMacOnly);
     // After a change went unanswered: whether the camera applied it after all.
-    void askApplied(const wire::Bytes& operation, Sealed& result);
+    // Whether the camera applied this operation; nothing when it does not say.
+    std::optional<bool> askApplied(const wire::Bytes& operation, const QString& id, const QString& password);
     void keepToken(const ClientSession& session, wire::Message& reply);
     wire::Mac targetCamera() const;
 

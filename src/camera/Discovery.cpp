@@ -2,9 +2,11 @@
 
 #include "camera/Addresses.h"
 #include "camera/MessageText.h"
+#include "camera/SearchRounds.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <map>
 
 namespace lumen::camera {
 
@@ -35,53 +37,72 @@ void Discovery::search() {
     devices_.clear();
     unlisted_.clear();
     index_ = 0;
-    wire::Message probe = channel_.newRequest(wire::Op::Discover);
-    probe.header.mac = {};
-    probe.header.ip = 0;
-    wire::padRequest(probe);
     const qint64 sentBefore = channel_.transport().datagramsSent();
     lastSearch_ = {};
-    collectReplies(*wire::encode(probe), probe.header.requestId);
+    collectReplies();
     lastSearch_.found = count();
     lastSearch_.datagramsSent = channel_.transport().datagramsSent() - sentBefore;
     lastSearch_.notListed = static_cast<int>(unlisted_.size());
 }
 
-void Discovery::collectReplies(const wire::Bytes& probe, uint32_t probeId) {
+void Discovery::collectReplies() {
     QElapsedTimer clock;
     clock.start();
-    std::size_t nextProbe = 0;
+    SearchRounds rounds;
+    // Each probe has a request id of its own, so that a reply says which probe it answers.
+    std::map<uint32_t, int> roundOf;
+    std::size_t nextPlanned = 0;
     qint64 lastProbeMs = 0;
-    const auto& probes = settings_.searchProbesMs;
+    const auto& planned = settings_.searchProbesMs;
+    auto probe = [&] {
+        wire::Message m = channel_.newRequest(wire::Op::Discover);
+        m.header.mac = {};
+        m.header.ip = 0;
+        wire::padRequest(m);
+        roundOf[m.header.requestId] = rounds.probed();
+        channel_.transport().send(*wire::encode(m), channel_.configPort(), Transport::AllInterfaces);
+        lastProbeMs = clock.elapsed();
+    };
     auto accept = [&](const wire::Message& m, std::span<const uint8_t>, int interfaceIndex) {
-        if (m.header.isReply() && !m.header.isError() && m.header.op == wire::Op::Discover &&
-            m.header.requestId == probeId)
-            noteDiscovered(m, interfaceIndex, clock.elapsed(), false);
+        if (!m.header.isReply() || m.header.isError() || m.header.op != wire::Op::Discover)
+            return false;
+        const auto round = roundOf.find(m.header.requestId);
+        if (round == roundOf.end())
+            return false;
+        noteDiscovered(m, interfaceIndex, clock.elapsed(), false);
+        if (listed(m.header.mac))
+            rounds.heard(m.header.mac, round->second);
         return false;
     };
     for (;;) {
         const qint64 now = clock.elapsed();
-        if (nextProbe < probes.size() && now >= probes[nextProbe]) {
-            channel_.transport().send(probe, channel_.configPort(), Transport::AllInterfaces);
-            lastProbeMs = now;
-            ++nextProbe;
+        const bool plannedLeft = nextPlanned < planned.size() && planned[nextPlanned] < settings_.searchMaxMs;
+        if (plannedLeft && now >= planned[nextPlanned]) {
+            probe();
+            ++nextPlanned;
             continue;
         }
         // Each probe is another chance for a camera whose earlier probe or reply was lost, so the
-        // search is quiet only once every probe has gone out and nothing new has answered for the
-        // quiet time since the last probe or the last new camera. The maximum window holds however
+        // search is quiet only once every planned probe has gone out and nothing new has answered
+        // for the quiet time since the last probe or the last new camera. Then, when the cameras
+        // listed missed some probes, the network is losing datagrams and some camera may have missed
+        // them all: the search probes again until that is unlikely. The maximum window holds however
         // many replies keep arriving: every wait below ends by it.
-        const bool probesLeft = nextProbe < probes.size() && probes[nextProbe] < settings_.searchMaxMs;
         const qint64 quietEnd = std::max(lastSearch_.lastNewMs, lastProbeMs) + settings_.searchQuietMs;
-        const qint64 end =
-            std::min<qint64>(probesLeft ? settings_.searchMaxMs : quietEnd, settings_.searchMaxMs);
-        if (now >= end)
+        if (now >= settings_.searchMaxMs)
             break;
-        qint64 wake = end;
-        if (nextProbe < probes.size())
-            wake = std::min<qint64>(wake, probes[nextProbe]);
+        if (!plannedLeft && now >= quietEnd) {
+            if (rounds.rounds() >= SearchRounds::MaxRounds ||
+                rounds.unheardExpected() < SearchRounds::UnheardAccepted)
+                break;
+            probe();
+            continue;
+        }
+        const qint64 wake =
+            std::min<qint64>(plannedLeft ? planned[nextPlanned] : quietEnd, settings_.searchMaxMs);
         channel_.transport().receive(QDeadlineTimer(std::max<qint64>(0, wake - now)), accept);
     }
+    lastSearch_.probes = rounds.rounds();
     lastSearch_.totalMs = clock.elapsed();
 }
 

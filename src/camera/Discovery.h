@@ -21,6 +21,7 @@ struct SearchStats {
     qint64 lastNewMs = 0; // when the last new camera answered, from the start of the search
     qint64 totalMs = 0;   // when the search returned
     qint64 datagramsSent = 0;
+    int probes = 0;    // Discover probes sent (more on a network that loses datagrams)
     int notListed = 0; // devices that answered beyond the list's cap
 };
 
@@ -66,8 +67,8 @@ public:
 private:
     bool listed(const wire::Mac& mac) const;
     bool full() const;
-    // The replies of one Discover (request id `probeId`) until the search's quiet interval or window ends.
-    void collectReplies(const wire::Bytes& probe, uint32_t probeId);
+    // Probes and their replies until the search's quiet interval or window ends.
+    void collectReplies();
 
     const ClientSettings& settings_;
     RequestChannel& channel_;

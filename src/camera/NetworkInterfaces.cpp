@@ -22,6 +22,21 @@ std::vector<LanInterface> usableInterfaces(const QStringList& only) {
     return out;
 }
 
+bool onLocalSubnet(uint32_t address) {
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        if (!(nic.flags() & QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.prefixLength() <= 0)
+                continue;
+            const uint32_t mask = entry.prefixLength() >= 32 ? ~0u : ~(~0u >> entry.prefixLength());
+            if ((entry.ip().toIPv4Address() & mask) == (address & mask))
+                return true;
+        }
+    }
+    return false;
+}
+
 QStringList unknownInterfaces(const QStringList& names) {
     QStringList unknown;
     for (const QString& name : names)

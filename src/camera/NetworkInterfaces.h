@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace lumen::camera {
@@ -17,6 +18,10 @@ struct LanInterface {
 
 // The usable interfaces, limited to `only` when it names any (unknown names are left out).
 std::vector<LanInterface> usableInterfaces(const QStringList& only = {});
+
+// Whether `address` (host order) is in the subnet of an IPv4 address of an up interface: the system
+// then asks the link itself who holds it, instead of handing it to a router.
+bool onLocalSubnet(uint32_t address);
 
 // The names in `names` that are no interface of this machine at all.
 QStringList unknownInterfaces(const QStringList& names);

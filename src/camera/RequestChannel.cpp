@@ -71,15 +71,22 @@ wire::Message RequestChannel::newRequest(wire::Op op) {
     return m;
 }
 
-void RequestChannel::sendTry(const wire::Bytes& datagram, const wire::Header& sent, int known, bool last) {
-    // A camera known to answer on one interface is asked there only; the last try asks everywhere,
-    // in case it has been moved to another segment meanwhile. A camera found by a range search is
-    // asked at its address, through the routers; a request by MAC alone can only go to the segments.
+namespace {
+// From this try on, a request goes out of every interface (see sendTry).
+constexpr int FirstWideTry = 2;
+} // namespace
+
+void RequestChannel::sendTry(const wire::Bytes& datagram, const wire::Header& sent, int known,
+                             bool everywhere) {
+    // A camera known to answer on one interface is asked there only; from the third try on it is
+    // asked everywhere, in case it has been moved to another segment meanwhile. A camera found by a range
+    // search is asked at its address, through the routers; a request by MAC alone can only go to the
+    // segments.
     if (known == CameraRoutes::Routed && sent.ip != 0)
         transport_->sendTo(datagram, sent.ip, configPort_);
     else
         transport_->send(datagram, configPort_,
-                         last || known == CameraRoutes::Routed ? Transport::AllInterfaces : known);
+                         everywhere || known == CameraRoutes::Routed ? Transport::AllInterfaces : known);
 }
 
 RequestChannel::Outcome RequestChannel::exchange(const wire::Bytes& datagram, const wire::Header& sent,
@@ -108,8 +115,10 @@ RequestChannel::Outcome RequestChannel::exchange(const wire::Bytes& datagram, co
         return true;
     };
     const int known = memory_->routes.interfaceFor(sent.mac, sent.ip);
-    for (int attempt = 0; attempt < settings_.tries && !refusal; ++attempt, timeout *= 2) {
-        sendTry(datagram, sent, known, attempt + 1 == settings_.tries);
+    for (int attempt = 0; attempt < settings_.tries && !refusal;
+         ++attempt, timeout = std::min(timeout * 2,
+                                       std::max(settings_.replyTimeoutMs, settings_.replyTimeoutMaxMs))) {
+        sendTry(datagram, sent, known, attempt >= FirstWideTry || attempt + 1 == settings_.tries);
         if (transport_->receive(QDeadlineTimer(timeout), accept))
             break;
         // A refusal before a session cannot be told from a forgery, and the real answer may be right

@@ -78,7 +78,7 @@ public:
 
 private:
     // Sends once: to the camera's address through the routers, or out of its interface or of all.
-    void sendTry(const wire::Bytes& datagram, const wire::Header& sent, int known, bool last);
+    void sendTry(const wire::Bytes& datagram, const wire::Header& sent, int known, bool everywhere);
 
     const ClientSettings& settings_;
     std::shared_ptr<ClientMemory> memory_;

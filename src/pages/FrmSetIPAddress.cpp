@@ -108,8 +108,7 @@ void FrmSetIPAddress::checkNoClash() {
     setProbing(true);
     probe_.start(
         [this, address](tasks::Worker& worker) {
-            worker.report(
-                [this, inUse = tasks::addressInUse(worker.cam(), address)] { addressProbed(inUse); });
+            worker.report([this, use = tasks::addressUse(worker.cam(), address)] { addressProbed(use); });
         },
         [this](std::exception_ptr failure) {
             if (!failure)
@@ -119,12 +118,14 @@ void FrmSetIPAddress::checkNoClash() {
         });
 }
 
-void FrmSetIPAddress::addressProbed(bool inUse) {
+void FrmSetIPAddress::addressProbed(camera::AddressUse use) {
     setProbing(false);
-    if (inUse)
-        rejectClash();
-    else
+    if (use == camera::AddressUse::Free) {
         acceptPage();
+        return;
+    }
+    setMousePointer(forms::Pointer::Default);
+    reject(*TxtIPAddress, tasks::addressRefusal(use, TxtIPAddress->text()));
 }
 
 void FrmSetIPAddress::rejectClash() {

@@ -7,6 +7,7 @@
 // background (it waits up to a second for a silent address), the page's buttons disabled meanwhile.
 
 #include "app/WizardState.h"
+#include "camera/AddressUse.h"
 #include "forms/Form.h"
 #include "forms/SimpleControls.h"
 #include "forms/TextBox.h"
@@ -43,7 +44,7 @@ private:
     bool checkFields();
     // A changed address must be free; the page goes on (acceptPage) or rejects the address.
     void checkNoClash();
-    void addressProbed(bool inUse);
+    void addressProbed(camera::AddressUse use);
     void rejectClash();
     void acceptPage();
     void setProbing(bool probing);

@@ -2,6 +2,7 @@
 
 #include "camera/Addresses.h"
 #include "camera/CameraItems.h"
+#include "tasks/AddressRules.h"
 #include "tasks/Workers.h"
 
 #include <memory>
@@ -9,12 +10,34 @@
 
 namespace lumen::tasks {
 
-bool addressInUse(camera::CameraAccess& camera, const QString& address) {
+camera::AddressUse addressUse(camera::CameraAccess& camera, const QString& address) {
     camera.StateFlagB(0);
     camera.StateFlagA(0);
     camera.RemotePort(camera::items::WebPort);
     camera.RemoteIP(address);
-    return camera.AddressInUse() == -1;
+    switch (camera.AddressInUse()) {
+    case -1:
+        return camera::AddressUse::InUse;
+    case 0:
+        return camera::AddressUse::Free;
+    default:
+        return camera::AddressUse::NotKnown;
+    }
+}
+
+QString addressRefusal(camera::AddressUse use, const QString& typed) {
+    switch (use) {
+    case camera::AddressUse::InUse:
+        return ipConflictText(typed);
+    case camera::AddressUse::NotKnown:
+        return QStringLiteral("Nothing answered at %1, but this computer could not make sure that no "
+                              "device uses it. Check the network connection and click OK again, or "
+                              "choose another address.")
+            .arg(typed);
+    case camera::AddressUse::Free:
+        break;
+    }
+    return {};
 }
 
 namespace {
@@ -44,7 +67,8 @@ std::vector<bool> addressesInUse(const camera::CameraAccessFactory& cameras,
     // std::vector<bool> packs its elements: each worker writes a char of its own instead.
     std::vector<char> used(addresses.size(), 1);
     forEachOnWorkers(addresses.size(), threads, cameras, [&](camera::CameraAccess& probe, std::size_t i) {
-        used[i] = addressInUse(probe, camera::dottedIPv4(addresses[i])) ? 1 : 0;
+        // An address not known to be free is not handed out.
+        used[i] = addressUse(probe, camera::dottedIPv4(addresses[i])) != camera::AddressUse::Free ? 1 : 0;
     });
     if (throughRouters) {
         const std::vector<char> answered = answeringAt(cameras, addresses);

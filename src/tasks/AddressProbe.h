@@ -4,6 +4,7 @@
 // camera-access instance they own. Blocks for as long as the probe takes (CameraAccess::AddressInUse); leaves
 // the instance addressed at `address`.
 
+#include "camera/AddressUse.h"
 #include "camera/CameraAccess.h"
 
 #include <QString>
@@ -12,14 +13,16 @@
 
 namespace lumen::tasks {
 
-bool addressInUse(camera::CameraAccess& camera, const QString& address);
+camera::AddressUse addressUse(camera::CameraAccess& camera, const QString& address);
+// Why a new address typed in a window is refused after the check ("" when it is free).
+QString addressRefusal(camera::AddressUse use, const QString& typed);
 
 // Probes many addresses side by side, on up to `threads` worker threads with a camera-access
 // instance of its own each (from `cameras`), and blocks until all have answered: whether each is in
-// use, in their order. Throws what a probe threw (no socket, say), once every worker has ended.
-// With `throughRouters`, each address is also asked by unicast Discover (one search of them all,
-// CameraAccess::SearchRanges): a camera behind a router answers that, while the segment's address
-// probe never reaches it.
+// use (or not known to be free), in their order. Throws what a probe threw (no socket, say), once every
+// worker has ended. With `throughRouters`, each address is also asked by unicast Discover (one search of them
+// all, CameraAccess::SearchRanges): a camera behind a router answers that, while the segment's address probe
+// never reaches it.
 std::vector<bool> addressesInUse(const camera::CameraAccessFactory& cameras,
                                  const std::vector<uint32_t>& addresses, int threads,
                                  bool throughRouters = false);

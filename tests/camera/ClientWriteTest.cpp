@@ -212,7 +212,8 @@ TEST(ClientNetwork, SetNetworkFindsTheCameraByMacAndAppliesOnRestart) {
 
     EXPECT_EQ(seg.ops(Colon), (std::vector<QString>{"CheckLogin admin", "CheckLogin admin",
                                                     "SetNetwork 10.9.8.7 255.255.0.0 ", "Restart"}));
-    EXPECT_TRUE(failureOf([&] { cam->SetNetwork("not-an-ip", "", ""); }).contains("did not"));
+    const QString notAnAddress = failureOf([&] { cam->SetNetwork("not-an-ip", "", ""); });
+    EXPECT_TRUE(notAnAddress.contains("did not")) << notAnAddress.toStdString();
 
     auto noMac = seg.client();
     EXPECT_TRUE(failureOf([&] { noMac->SetNetwork("1.2.3.4", "", ""); }).contains("MAC address"));

@@ -137,9 +137,10 @@ TEST(Camsim, ControlSocketReadsAndChangesTheRunningSimulator) {
         EXPECT_TRUE(ask(control, bad).contains("error")) << bad.toStdString();
 
     // A fault: silent after one more reply, until it is cleared.
-    EXPECT_EQ(ask(control, R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "fall_silent_after",
-                              "replies": 1})"),
-              json({{"ok", true}}));
+    EXPECT_EQ(
+        ask(control,
+            R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "fall_silent_after", "replies": 1})"),
+        json({{"ok", true}}));
     EXPECT_EQ(cam->GetItem(67), "warehouse");
     EXPECT_EQ(cam->GetItem(67), "");
     EXPECT_EQ(ask(control, R"({"request": "fault", "camera": "00:05:5D:01:02:05", "fault": "none"})"),
