@@ -31,7 +31,7 @@ QString addressRefusal(camera::AddressUse use, const QString& typed) {
         return ipConflictText(typed);
     case camera::AddressUse::NotKnown:
         return QStringLiteral("Nothing answered at %1, but this computer could not make sure that no "
-                              "device uses it. Check the network connection and click OK again, or "
+                              "device uses it. Check the network connection and try again, or "
                               "choose another address.")
             .arg(typed);
     case camera::AddressUse::Free:

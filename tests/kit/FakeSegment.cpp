@@ -145,7 +145,9 @@ public:
         for (const FakeCamera& c : segment_.cameras)
             if (awake(c) && c.ip == remoteIP_)
                 return -1;
-        return segment_.hosts.contains(remoteIP_) ? -1 : 0;
+        if (segment_.hosts.contains(remoteIP_))
+            return -1;
+        return segment_.unsure.contains(remoteIP_) ? 1 : 0;
     }
 
 private:

@@ -59,6 +59,8 @@ struct FakeSegment {
     // Addresses other devices hold, and every address asked about by AddressInUse, in order.
     QStringList hosts;
     QStringList probes;
+    // Addresses nothing answers at, but that the check cannot make sure are free (AddressInUse 1).
+    QStringList unsure;
     // A camera that restarts from now on (set-item 49, Restart) never comes back: it answers nothing.
     bool lostAtRestart = false;
 

@@ -143,6 +143,17 @@ TEST_F(AddressPageTest, AnAddressInUseIsAConflict) {
     }
     EXPECT_EQ(segment.probes, QStringList{"192.168.0.99"});
 
+    // Silence that could not be made sure of is no proof: refused, and said so.
+    segment.unsure = {"192.168.0.98"};
+    address().TxtIPAddress->userType("192.168.0.98");
+    address().CmdNext->click();
+    EXPECT_EQ(newMessages(),
+              QStringList{"Nothing answered at 192.168.0.98, but this computer could not make sure "
+                          "that no device uses it. Check the network connection and try again, "
+                          "or choose another address."});
+    EXPECT_EQ(visible(), QStringList{"FrmSetIPAddress"});
+    segment.probes.removeLast();
+
     // A free address passes.
     address().TxtIPAddress->userType("192.168.0.31");
     address().CmdNext->click();
