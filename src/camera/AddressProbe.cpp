@@ -2,49 +2,11 @@
 
 #include "camera/NeighbourTable.h"
 #include "camera/NetworkInterfaces.h"
+#include "camera/TcpKnock.h"
 
-#include <QHostAddress>
-#include <QNetworkProxy>
-#include <QTcpSocket>
 #include <algorithm>
 
 namespace lumen::camera {
-
-namespace {
-
-// A TCP connection attempt looked at between short waits: a connection that succeeds or is actively
-// refused proves a host is there.
-class TcpKnock {
-public:
-    TcpKnock(uint32_t address, int32_t port) : asked_(port > 0 && port <= 65535) {
-        socket_.setProxy(QNetworkProxy::NoProxy);
-        if (asked_)
-            socket_.connectToHost(QHostAddress(address), static_cast<quint16>(port));
-    }
-    ~TcpKnock() { socket_.abort(); }
-
-    bool asked() const { return asked_; }
-
-    bool foundAHost() {
-        if (!asked_)
-            return false;
-        if (socket_.state() != QAbstractSocket::UnconnectedState && socket_.waitForConnected(1))
-            return true;
-        return socket_.error() == QAbstractSocket::ConnectionRefusedError;
-    }
-    // The system gave up: no route, or nobody answered its link-layer question for the address (on
-    // Linux after three tries a second apart), or a router said the host is unreachable.
-    bool foundNobody() const {
-        return asked_ && socket_.state() == QAbstractSocket::UnconnectedState &&
-               socket_.error() == QAbstractSocket::NetworkError;
-    }
-
-private:
-    QTcpSocket socket_;
-    bool asked_;
-};
-
-} // namespace
 
 AddressUse addressUse(RequestChannel& channel, const ClientSettings& settings, uint32_t address,
                       int32_t tcpPort) {
@@ -88,14 +50,15 @@ AddressUse addressUse(RequestChannel& channel, const ClientSettings& settings, u
         QDeadlineTimer slice(SliceMs);
         if (slice.deadline() > longest.deadline())
             slice = longest;
-        if (channel.transport().receive(slice, accept) || knock.foundAHost())
+        const TcpKnock::Verdict verdict = knock.look();
+        if (channel.transport().receive(slice, accept) || verdict == TcpKnock::Verdict::HostThere)
             return AddressUse::InUse;
         if (shortest.hasExpired()) {
             // A host whose answer to the connection attempt never came (a firewall, a busy machine)
             // still answered the link-layer question the attempt asked.
             if (knock.asked() && neighbourAnswered(address))
                 return AddressUse::InUse;
-            if (!systemAsksTheLink || knock.foundNobody())
+            if (!systemAsksTheLink || verdict == TcpKnock::Verdict::NobodyThere)
                 return AddressUse::Free;
         }
     }
