@@ -52,6 +52,14 @@ std::unique_ptr<CameraSite> lan(const nlohmann::json& segment, const RunOptions&
     // Sockets the program opens from here on are on the bed's network.
     site->workstation.emplace(site->bed->value(QStringLiteral("WORKSTATION_NS")));
     site->settings = shortWaits(camera::ClientSettings::lan());
+    if (options.lossPercent > 0) {
+        if (!site->bed->fault({QStringLiteral("loss"), QString::number(options.lossPercent)}))
+            throw std::runtime_error(site->bed->faultError().toStdString());
+        // Every try of the program's own policy, and a search as long as it needs.
+        const camera::ClientSettings policy;
+        site->settings.tries = policy.tries;
+        site->settings.searchMaxMs = policy.searchMaxMs;
+    }
     site->settings.interfaces = {site->bed->value(QStringLiteral("INTERFACE_0"))};
     site->simulator = std::make_unique<ControlSocketView>(site->bed->value(QStringLiteral("CONTROL_0")));
     return site;

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace lumen::scenarios {
 
@@ -177,7 +178,14 @@ void ScenarioRun::expectRows(const json& step) {
             cells.push_back(jtext(app::TrimSpaces(list.CellText(row, column))));
         rows.push_back(cells);
     }
-    expectEqual(QStringLiteral("the camera list"), rows, step.at("expect_rows"));
+    json expected = step.at("expect_rows");
+    // The list is in the order the replies came in; on a wire that loses some of them a camera heard
+    // only from a later probe comes later, so there only the rows themselves are compared.
+    if (options_.lossPercent > 0 && expected.is_array()) {
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+    }
+    expectEqual(QStringLiteral("the camera list"), rows, expected);
 }
 
 void ScenarioRun::expectState(const json& step) {

@@ -19,6 +19,9 @@ struct RunOptions {
     QString control;
     bool lan = false;
     QString testbed;
+    // With `lan`: the share of frames the bed loses at random, each way, between the workstation and
+    // the cameras (the client then keeps its real retry policy, with short first waits).
+    int lossPercent = 0;
 };
 
 } // namespace lumen::scenarios

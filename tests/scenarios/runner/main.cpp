@@ -2,6 +2,7 @@
 // array of them), headless, each in a fresh program against a fresh camera simulator, or with
 //   --segment HOST:PORT [--control PATH]  against an external simulator serving the scenarios' segment
 //   --lan [--testbed PATH]                in LAN mode on a namespace test bed built per scenario (root)
+//   --lan --loss PERCENT                  ... whose wire loses that share of frames each way at random
 // Prints every failing scenario with the step that failed and what differed, ends with
 // "N passed, N failed" and exits 1 if any failed (2 for a command-line mistake).
 
@@ -62,7 +63,7 @@ void runFile(const QString& path, const RunOptions& options, Tally& tally) {
 
 constexpr const char* Usage =
     "usage: wizard-scenarios [--screenshots FOLDER] [--segment HOST:PORT [--control PATH] | --lan "
-    "[--testbed PATH]] FILE...\n";
+    "[--testbed PATH] [--loss PERCENT]] FILE...\n";
 
 // The options and the scenario files; throws std::invalid_argument for a command line that cannot work.
 RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
@@ -71,7 +72,7 @@ RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool takesValue =
-            QStringList{"--screenshots", "--segment", "--control", "--testbed"}.contains(argument);
+            QStringList{"--screenshots", "--segment", "--control", "--testbed", "--loss"}.contains(argument);
         if (takesValue && i + 1 >= arguments.size())
             throw std::invalid_argument(argument.toStdString() + " needs a value");
         if (argument == QLatin1String("--screenshots")) {
@@ -87,6 +88,11 @@ RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
             options.testbed = arguments[++i];
         } else if (argument == QLatin1String("--lan")) {
             options.lan = true;
+        } else if (argument == QLatin1String("--loss")) {
+            bool number = false;
+            options.lossPercent = arguments[++i].toInt(&number);
+            if (!number || options.lossPercent < 0 || options.lossPercent > 100)
+                throw std::invalid_argument("--loss takes a percentage from 0 to 100");
         } else if (argument.startsWith(QLatin1String("--"))) {
             throw std::invalid_argument("unknown option " + argument.toStdString());
         } else {
@@ -96,6 +102,8 @@ RunOptions parseArguments(const QStringList& arguments, QStringList& files) {
     if (options.lan && options.segment)
         throw std::invalid_argument(
             "--segment and --lan choose two different places for the cameras; give one");
+    if (options.lossPercent > 0 && !options.lan)
+        throw std::invalid_argument("--loss needs --lan: only a test bed loses frames");
     if (!options.control.isEmpty() && !options.segment)
         throw std::invalid_argument("--control belongs to the simulator of --segment HOST:PORT");
     if (files.isEmpty())
