@@ -131,6 +131,10 @@ struct Cut {
     QStringList said;   // words the one message must say
 };
 
+void PrintTo(const Cut& cut, std::ostream* out) {
+    *out << cut.name;
+}
+
 const QString OldAccount = "It still has its old administrator account: log in with the old ID and password.";
 
 class PowerCuts : public PowerCutTest, public ::testing::WithParamInterface<Cut> {};
@@ -141,7 +145,7 @@ TEST_P(PowerCuts, TheMessageSaysWhatTheCameraHoldsAndASecondRunFinishesTheJob) {
     sim->powerCutAfter(Mac, cut.after);
     runJob(cut.job, "admin");
 
-    const QStringList said = messages();
+    const QStringList said = newMessages();
     const auto camera = sim->camera(Mac);
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->ip, cut.heldIp);
