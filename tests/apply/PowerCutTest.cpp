@@ -39,15 +39,6 @@ nlohmann::json segmentWith(Job job, int rebootMs) {
 
 class PowerCutTest : public SegmentTest {
 protected:
-    // The program afresh over the same cameras, as a user starts it again.
-    void restartProgram() {
-        program.reset();
-        settle();
-        camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
-        settings.replyTimeoutMs = 100;
-        settings.searchQuietMs = 150;
-        start(camera::clientFactory(settings));
-    }
     // Searches until the camera is listed again (it is silent while it boots); its row.
     int rowOfCamera() {
         QElapsedTimer waited;
@@ -163,7 +154,7 @@ TEST_P(PowerCuts, TheMessageSaysWhatTheCameraHoldsAndASecondRunFinishesTheJob) {
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
 
     // The user does the job again, logging in with the password the message names.
-    restartProgram();
+    startProgram();
     runJob(cut.job, oldAccountSaid || cut.job == Job::Repair ? "admin" : NewPassword);
     EXPECT_EQ(newMessages(), QStringList{});
     expectEverythingTaken(cut.job);
