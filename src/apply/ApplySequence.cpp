@@ -76,8 +76,7 @@ void ApplySequence::run(const QStringList& windowsToClose, const ExtraItems& ext
             worker.report([self, failure, written, windowsToClose] {
                 self.page_.app().services().pointer->set(forms::Pointer::Default);
                 if (failure)
-                    self.page_.app().services().messages->MsgBox(
-                        self.failureText(*failure), forms::msgbox::Critical, self.state_.MsgTitle);
+                    self.stopped(*failure, written, windowsToClose);
                 else
                     self.written(written, windowsToClose);
             });
@@ -113,21 +112,44 @@ std::optional<ApplySequence::Failure> ApplySequence::write(camera::CameraAccess&
         }
     } catch (const camera::CameraError& error) {
         at.description = error.description();
+        at.unanswered = error.unanswered();
         return at;
     }
     return std::nullopt;
 }
 
+ReturnCheck ApplySequence::returnCheck(const tasks::Written& written) const {
+    const ReturnCheck::Account before{state_.AdminID, state_.AdminPassword};
+    const ReturnCheck::Account after = state_.ChangePassword != 0
+                                           ? ReturnCheck::Account{state_.NewAdminID, state_.NewAdminPassword}
+                                           : before;
+    return ReturnCheck(page_.app(), state_.SelCamMAC, written, ReturnCheck::AccountChange{before, after},
+                       state_.SelCamFoundByRange != 0);
+}
+
 void ApplySequence::written(const tasks::Written& written, const QStringList& windowsToClose) const {
     state_.cameraMoved(state_.SelCamMAC, written.ip);
-    ReturnCheck check(
-        page_.app(), state_.SelCamMAC, written,
-        ReturnCheck::Account{state_.ChangePassword != 0 ? state_.NewAdminID : state_.AdminID,
-                             state_.ChangePassword != 0 ? state_.NewAdminPassword : state_.AdminPassword},
-        state_.SelCamFoundByRange != 0);
+    ReturnCheck check = returnCheck(written);
     check.waitAtMost(ReturnCheck::LongestWaitMs);
     reopenMainWindow(windowsToClose);
     check.report(state_.MsgTitle);
+}
+
+void ApplySequence::stopped(const Failure& failure, const tasks::Written& written,
+                            const QStringList& windowsToClose) const {
+    // A camera that fell silent may have lost power and come back with only what took effect at once
+    // (its new address), or none of it: what it holds is asked, not guessed, once it answers again.
+    if (failure.unanswered) {
+        ReturnCheck check = returnCheck(written);
+        check.afterSilence(app::TrimSpaces(state_.SelCamIP));
+        if (check.waitAtMost(ReturnCheck::LongestWaitMs) && check.found()) {
+            state_.cameraMoved(state_.SelCamMAC, check.foundAt());
+            reopenMainWindow(windowsToClose);
+            check.report(state_.MsgTitle);
+            return;
+        }
+    }
+    page_.app().services().messages->MsgBox(failureText(failure), forms::msgbox::Critical, state_.MsgTitle);
 }
 
 void ApplySequence::reopenMainWindow(const QStringList& windowsToClose) const {
@@ -166,7 +188,9 @@ QString itemName(int32_t item) {
 } // namespace
 
 QString ApplySequence::failureText(const Failure& failure) const {
-    const auto& [stage, item, description] = failure;
+    const Stage stage = failure.stage;
+    const int32_t item = failure.item;
+    const QString& description = failure.description;
     switch (stage) {
     case Stage::Account:
         return QCoreApplication::translate("ApplySequence",

@@ -19,7 +19,10 @@
 //
 // A write or account change that the camera refuses or does not answer stops the sequence there:
 // the pointer goes back to normal, a message (title MsgTitle, style 16) says what happened and what
-// to do, and the page stays open. Other errors go on to the page's handler guard.
+// to do, and the page stays open. Other errors go on to the page's handler guard. A camera that fell
+// silent (it may have lost power, keeping only its new address) is first waited for as after a
+// restart, at its old or new address: once it answers, what it holds is read back, the main window
+// reopens as after a restart, and the message says it stopped answering and which settings it lacks.
 //
 // From a confirmation page:
 //
@@ -33,6 +36,7 @@
 //   }
 
 #include "app/WizardState.h"
+#include "apply/ReturnCheck.h"
 #include "camera/CameraAccess.h"
 #include "forms/Form.h"
 #include "forms/WindowWork.h"
@@ -80,12 +84,16 @@ public:
         Stage stage = Stage::Account;
         int32_t item = 0;
         QString description;
+        bool unanswered = false; // the camera fell silent (CameraError::unanswered)
     };
 
 private:
     struct Plan;
     static std::optional<Failure> write(camera::CameraAccess& camera, const Plan& plan);
+    ReturnCheck returnCheck(const tasks::Written& written) const;
     void written(const tasks::Written& written, const QStringList& windowsToClose) const;
+    void stopped(const Failure& failure, const tasks::Written& written,
+                 const QStringList& windowsToClose) const;
     void reopenMainWindow(const QStringList& windowsToClose) const;
     QString failureText(const Failure& failure) const;
 

@@ -6,6 +6,7 @@
 #include "app/Text.h"
 #include "apply/DialogLook.h"
 #include "apply/ReturnCheck.h"
+#include "camera/CameraError.h"
 #include "tasks/AddressProbe.h"
 
 #include <QGridLayout>
@@ -152,13 +153,48 @@ void FrmChangeIPAddress::addressProbed(const app::NewAddress& address, camera::A
             camera.Restart(1, 0);
             worker.report([this, address] { addressWritten(address); });
         },
-        [this](std::exception_ptr failure) {
+        [this, address](std::exception_ptr failure) {
             CmdOk->setEnabled(true);
             if (failure) {
                 setMousePointer(forms::Pointer::Default);
-                std::rethrow_exception(failure);
+                if (!foundAfterSilence(failure, address))
+                    std::rethrow_exception(failure);
             }
         });
+}
+
+// A camera that fell silent between the new address and the restart may have lost power, and then
+// forgot the new address, or restarted with it: it is looked for at both addresses, and the message
+// says where it answers and what it holds. False when it was not a silence, or the camera stayed away.
+bool FrmChangeIPAddress::foundAfterSilence(const std::exception_ptr& failure,
+                                           const app::NewAddress& address) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const camera::CameraError& error) {
+        if (!error.unanswered())
+            return false;
+    } catch (...) {
+        return false;
+    }
+    const auto& [ip, mask, gateway] = address;
+    ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{app::TrimSpaces(ip), mask, gateway, {}},
+                      std::nullopt, state_.SelCamFoundByRange != 0);
+    check.afterSilence(app::TrimSpaces(state_.SelCamIP));
+    if (!check.waitAtMost(ReturnCheck::LongestWaitMs) || !check.found())
+        return false;
+    state_.SelCamIP = check.foundAt();
+    state_.cameraMoved(state_.SelCamMAC, check.foundAt());
+    reopenMainWindow();
+    check.report(state_.MsgTitle);
+    return true;
+}
+
+void FrmChangeIPAddress::reopenMainWindow() {
+    forms::FormApplication& windows = app();
+    windows.unload(QString::fromLatin1(app::FrmMain::Name));
+    windows.show(QString::fromLatin1(app::FrmMain::Name));
+    windows.unload(QString::fromLatin1(Name));
+    setMousePointer(forms::Pointer::Default);
 }
 
 void FrmChangeIPAddress::addressWritten(const app::NewAddress& address) {
@@ -176,13 +212,15 @@ void FrmChangeIPAddress::addressWritten(const app::NewAddress& address) {
     ReturnCheck check(app(), state_.SelCamMAC, tasks::Written{newIp, mask, gateway, {}}, std::nullopt,
                       state_.SelCamFoundByRange != 0);
     const bool waited = check.waitAtMost(ReturnCheck::LongestWaitMs);
+    // Answering at another address, it did not take the new one (it lost it in a power cut).
+    if (check.found()) {
+        state_.SelCamIP = check.foundAt();
+        state_.cameraMoved(state_.SelCamMAC, check.foundAt());
+    }
 
     forms::FormApplication& windows = app();
     const QString mac = state_.SelCamMAC;
-    windows.unload(QString::fromLatin1(app::FrmMain::Name));
-    windows.show(QString::fromLatin1(app::FrmMain::Name));
-    windows.unload(QString::fromLatin1(Name));
-    setMousePointer(forms::Pointer::Default);
+    reopenMainWindow();
     check.report(state_.MsgTitle);
     // After Cancel the wizard's pages leave it at the list's status note. Here nothing else tells the
     // user that the camera already has its new address: the message says so, and how to find it.

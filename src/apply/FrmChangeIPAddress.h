@@ -4,7 +4,9 @@
 // camera by its MAC address.
 // The camera then restarts; once it answers at its new address (or the wait is over, as long as the
 // wizard's: ReturnCheck::LongestWaitMs, or cancelled) the main window is opened afresh, so its new
-// search shows the camera there, selected (ReturnCheck.h).
+// search shows the camera there, selected (ReturnCheck.h). A camera that falls silent before its
+// restart (it may have lost power) is looked for at both addresses the same way, and the message says
+// where it answers and whether it took the new address.
 
 #include "app/AddressFields.h"
 #include "app/WizardState.h"
@@ -15,6 +17,8 @@
 #include "forms/WindowWork.h"
 #include "regex/RegExpr.h"
 #include "tasks/AddressRules.h"
+
+#include <exception>
 
 namespace lumen::apply {
 
@@ -53,6 +57,8 @@ private:
     // After the probe of the new address (in the background): reject it, or write it and wait.
     void addressProbed(const app::NewAddress& address, camera::AddressUse use);
     void addressWritten(const app::NewAddress& address);
+    bool foundAfterSilence(const std::exception_ptr& failure, const app::NewAddress& address);
+    void reopenMainWindow();
     void reject(forms::TextBox& field, const QString& message);
 
     app::WizardState& state_;

@@ -29,9 +29,14 @@ QString loginInfoFound(camera::CameraAccess& cam, const QString& mac) {
 } // namespace
 
 ReturnCheck::ReturnCheck(forms::FormApplication& app, QString mac, tasks::Written written,
-                         std::optional<Account> account, bool foundByRange)
+                         std::optional<AccountChange> account, bool foundByRange)
     : app_(app), cameras_(app.services().cameras), mac_(std::move(mac)), written_(std::move(written)),
       account_(std::move(account)), foundByRange_(foundByRange) {}
+
+void ReturnCheck::afterSilence(const QString& oldAddress) {
+    afterSilence_ = true;
+    alsoAt_ = QStringList{oldAddress};
+}
 
 bool ReturnCheck::waitAtMost(int milliseconds) {
     const bool settled = outcome_ != Outcome::Waiting;
@@ -53,34 +58,58 @@ bool ReturnCheck::waitAtMost(int milliseconds) {
 void ReturnCheck::watch(QDeadlineTimer deadline, const std::atomic<bool>& cancel) {
     const std::unique_ptr<camera::CameraAccess> cam = cameras_();
     const tasks::Return back =
-        tasks::waitForReturns(*cam, {tasks::Awaited{mac_, written_.ip, deadline, foundByRange_}}, cancel)
+        tasks::waitForReturns(*cam, {tasks::Awaited{mac_, written_.ip, deadline, foundByRange_, alsoAt_}},
+                              cancel)
             .front();
     switch (back.outcome) {
     case tasks::Return::Outcome::Back:
+        // After a silence, a camera heard only by searches has not shown what it holds.
+        if (afterSilence_ && !answersRequests(*cam, back.seen))
+            break;
         differing_ = differences(*cam, back.seen);
+        seenIp_ = back.seen.ip;
         outcome_ = Outcome::Back;
         break;
     case tasks::Return::Outcome::Cancelled:
         outcome_ = Outcome::Cancelled;
         break;
     case tasks::Return::Outcome::TimedOut:
+        // Heard at another address: what it holds there is asked, never assumed.
+        if (!back.seen.ip.isEmpty() && answersRequests(*cam, back.seen)) {
+            differing_ = differences(*cam, back.seen);
+            seenIp_ = back.seen.ip;
+            outcome_ = Outcome::Elsewhere;
+        }
         break;
     }
 }
 
-QStringList ReturnCheck::differences(camera::CameraAccess& cam, const tasks::Sighting& seen) const {
+bool ReturnCheck::answersRequests(camera::CameraAccess& cam, const tasks::Sighting& seen) const {
+    cam.RemoteMAC(mac_);
+    cam.RemoteIP(seen.ip.trimmed());
+    cam.GetItem(camera::items::GetIPAssignment);
+    return cam.Connected() == -1;
+}
+
+QStringList ReturnCheck::differences(camera::CameraAccess& cam, const tasks::Sighting& seen) {
     QStringList differing;
     tasks::Written readable = written_;
     if (account_) {
+        const auto& [before, after] = *account_;
         cam.RemoteMAC(mac_);
-        cam.RemoteIP(written_.ip);
+        cam.RemoteIP(seen.ip.trimmed());
         cam.UseLoginInfo(0, loginInfoFound(cam, mac_));
-        if (cam.CheckLogin(account_->id, account_->password) != -1) {
+        if (cam.CheckLogin(after.id, after.password) != -1) {
             differing << tr("administrator password");
-            // Only a session reads them: without the account they are unknown, not different.
-            std::erase_if(readable.items, [](const tasks::WrittenItem& item) {
-                return camera::items::isSecretItem(item.getItem);
-            });
+            // A camera that lost the account change (a power cut before its restart) still has the
+            // old one, and the user has to know which to log in with.
+            oldAccountHolds_ = (before.id != after.id || before.password != after.password) &&
+                               cam.CheckLogin(before.id, before.password) == -1;
+            // Only a session reads them: without an account they are unknown, not different.
+            if (!oldAccountHolds_)
+                std::erase_if(readable.items, [](const tasks::WrittenItem& item) {
+                    return camera::items::isSecretItem(item.getItem);
+                });
         }
     }
     return differing + tasks::readBack(cam, mac_, readable, seen);
@@ -102,6 +131,7 @@ void ReturnCheck::report(const QString& title) {
         messages.MsgBox(notBackText(), forms::msgbox::Exclamation, title);
         return;
     case Outcome::Back:
+    case Outcome::Elsewhere:
         if (!differing_.isEmpty())
             messages.MsgBox(differencesText(), forms::msgbox::Exclamation, title);
         return;
@@ -119,9 +149,28 @@ QString ReturnCheck::notBackText() const {
 }
 
 QString ReturnCheck::differencesText() const {
-    return tr("The camera %1 is back at %2, but it did not take these settings: %3.\r\n"
-              "Select it in the list and run the Wizard again to set them.")
-        .arg(app::FormatMAC(mac_), written_.ip, differing_.join(QStringLiteral(", ")));
+    const QString settings = differing_.join(QStringLiteral(", "));
+    QString what;
+    if (afterSilence_)
+        what = tr("The camera %1 stopped answering while its settings were written (it may have lost power "
+                  "or restarted). It now answers at %2, without these settings: %3.\r\n")
+                   .arg(app::FormatMAC(mac_), seenIp_, settings);
+    else if (outcome_ == Outcome::Elsewhere)
+        what = tr("The camera %1 did not come back at its new address %2 in the %3 s since its restart: it "
+                  "answers at %4, without these settings: %5.\r\n")
+                   .arg(app::FormatMAC(mac_), written_.ip)
+                   .arg(waitedMs_ / 1000)
+                   .arg(seenIp_, settings);
+    else
+        what = tr("The camera %1 is back at %2, but it did not take these settings: %3.\r\n")
+                   .arg(app::FormatMAC(mac_), seenIp_, settings);
+    return what + accountText() + tr("Select it in the list and run the Wizard again to set them.");
+}
+
+QString ReturnCheck::accountText() const {
+    return oldAccountHolds_ ? tr("It still has its old administrator account: log in with the old ID and "
+                                 "password.\r\n")
+                            : QString();
 }
 
 } // namespace lumen::apply

@@ -130,7 +130,8 @@ void CameraClient::require(const std::optional<Problem>& problem, const QString&
     if (!problem)
         return;
     throw CameraError(describeFailure(what, problem->failure, channel_.cameraText(problem->failure),
-                                      problem->code, problem->detail));
+                                      problem->code, problem->detail),
+                      problem->failure == Failure::NoAnswer || problem->failure == Failure::Unconfirmed);
 }
 
 // Wireless keys are read only inside a session: a client that has logged in (or was given the

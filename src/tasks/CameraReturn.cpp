@@ -27,6 +27,12 @@ bool sameAddress(const QString& a, const QString& b) {
     return a.trimmed() == b.trimmed();
 }
 
+bool isAwaitedAt(const Awaited& camera, const QString& ip) {
+    return sameAddress(ip, camera.ip) ||
+           std::any_of(camera.alsoAt.begin(), camera.alsoAt.end(),
+                       [&ip](const QString& other) { return sameAddress(ip, other); });
+}
+
 // Where the camera with this MAC answered the last search, if it did.
 std::optional<Sighting> sightingOf(camera::CameraAccess& discovery, const QString& mac) {
     for (int32_t i = 0; i < discovery.DeviceCount(); ++i) {
@@ -51,10 +57,13 @@ void restUnlessCancelled(std::chrono::milliseconds rest, const std::atomic<bool>
 void askAtAddresses(camera::CameraAccess& discovery, const std::vector<Awaited>& cameras,
                     const std::vector<bool>& done, const std::atomic<bool>& cancel) {
     std::vector<camera::AddressRange> addresses;
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-        if (!done[i] && cameras[i].foundByRange)
-            if (const auto ip = camera::parseIPv4(cameras[i].ip.trimmed()))
-                addresses.push_back({*ip, *ip, cameras[i].ip});
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        if (done[i] || !cameras[i].foundByRange)
+            continue;
+        for (const QString& at : QStringList{cameras[i].ip} + cameras[i].alsoAt)
+            if (const auto ip = camera::parseIPv4(at.trimmed()))
+                addresses.push_back({*ip, *ip, at});
+    }
     if (!addresses.empty())
         discovery.SearchRanges(addresses, [&](const camera::RangeProgress&) { return !cancel.load(); });
 }
@@ -66,6 +75,7 @@ std::vector<Return> waitForReturns(camera::CameraAccess& discovery, const std::v
                                    const ReturnSettled& settled) {
     std::vector<Return> results(cameras.size());
     std::vector<bool> done(cameras.size(), false);
+    std::vector<Sighting> elsewhere(cameras.size());
     std::size_t left = cameras.size();
     QElapsedTimer clock;
     clock.start();
@@ -97,10 +107,12 @@ std::vector<Return> waitForReturns(camera::CameraAccess& discovery, const std::v
             if (done[i])
                 continue;
             const auto seen = sightingOf(discovery, cameras[i].mac);
-            if (seen && sameAddress(seen->ip, cameras[i].ip))
+            if (seen && isAwaitedAt(cameras[i], seen->ip))
                 settle(i, Return::Outcome::Back, *seen);
-            else if (cameras[i].deadline.hasExpired())
-                settle(i, Return::Outcome::TimedOut);
+            else if (seen)
+                elsewhere[i] = *seen;
+            if (!done[i] && cameras[i].deadline.hasExpired())
+                settle(i, Return::Outcome::TimedOut, elsewhere[i]);
         }
         if (report)
             report(clock.elapsed(), remainingMs());
@@ -128,7 +140,7 @@ QStringList readBack(camera::CameraAccess& cam, const QString& mac, const Writte
     if (written.items.empty())
         return differ;
     cam.RemoteMAC(mac);
-    cam.RemoteIP(written.ip);
+    cam.RemoteIP(seen.ip.trimmed());
     for (const WrittenItem& item : written.items) {
         const QString now = cam.GetItem(item.getItem);
         if (cam.Connected() != -1 || now != item.value)

@@ -38,12 +38,17 @@ struct Awaited {
     QString ip;
     QDeadlineTimer deadline;
     bool foundByRange = false;
+    // Other addresses where it counts as back too: after it fell silent in the middle of a change, it
+    // may come back where it was before.
+    QStringList alsoAt = {};
 };
 
 struct Return {
     enum class Outcome { Back, TimedOut, Cancelled };
     Outcome outcome = Outcome::TimedOut;
-    Sighting seen; // with Back: how the search that found it saw it
+    // With Back: how the search that found it saw it. With TimedOut: how the last search that heard it
+    // at another address saw it there (ip "" when none did).
+    Sighting seen;
 };
 
 // How long to rest between two searches: a search itself lasts a while, and a camera that is
@@ -85,9 +90,9 @@ struct Written {
 
 // The names of the settings that differ between `written` and the camera, in this order: "IP
 // address", "subnet mask", "gateway" (compared with `seen`, as numbers when both are addresses),
-// then each item's name (read with GetItem from the camera at written.ip, by its MAC; an item the
+// then each item's name (read with GetItem from the camera where it was seen, by its MAC; an item the
 // camera did not answer for counts as different). Empty when everything took. Secret items need
-// `cam` to be logged in. Leaves `cam` addressed at the camera's new address.
+// `cam` to be logged in. Leaves `cam` addressed at the camera's address as seen.
 QStringList readBack(camera::CameraAccess& cam, const QString& mac, const Written& written,
                      const Sighting& seen);
 

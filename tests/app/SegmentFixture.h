@@ -29,6 +29,12 @@ protected:
     void startOn(const nlohmann::json& scenario) {
         sim = std::make_unique<sim::Simulator>(scenario);
         sim->start();
+        startProgram();
+    }
+    // The program afresh over the same simulator, as a user starts it again.
+    void startProgram() {
+        program.reset();
+        settle();
         camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
         settings.replyTimeoutMs = 100;
         settings.searchQuietMs = 150;

@@ -77,6 +77,14 @@ TEST(CameraReturn, ACameraThatStaysAwayTimesOutAndCancelEndsTheWait) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].outcome, Return::Outcome::TimedOut);
     EXPECT_EQ(results[1].outcome, Return::Outcome::TimedOut);
+    // Where it was heard instead is kept, so that a caller can say so; the silent one was heard nowhere.
+    EXPECT_EQ(results[0].seen.ip, "192.168.0.20");
+    EXPECT_EQ(results[1].seen.ip, "");
+    // Awaited at its old address too (after it fell silent mid-change), it is back there at once.
+    const auto either = tasks::waitForReturns(
+        *discovery, {{First, "10.0.0.21", QDeadlineTimer(5000), false, {"192.168.0.20"}}}, cancel);
+    EXPECT_EQ(either.front().outcome, Return::Outcome::Back);
+    EXPECT_EQ(either.front().seen.ip, "192.168.0.20");
 
     std::thread canceller([&] {
         std::this_thread::sleep_for(200ms);
