@@ -29,10 +29,16 @@ QString tr(const char* text) {
     return QCoreApplication::translate("lumen::tasks", text);
 }
 
-// Logs in, writes the DNS servers, the address by MAC, and restarts the camera. Nothing when it
-// restarted; else its result.
-std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera& target, const QString& newIp,
-                                   const BatchSettings& settings) {
+// How writing a camera ended: restarted (nothing to say yet), failed (its result), or silent in the
+// middle of the address change or the restart, which it may or may not have taken.
+struct WriteOutcome {
+    std::optional<QString> failure;
+    bool silent = false;
+};
+
+// Logs in, writes the DNS servers, the address by MAC, and restarts the camera.
+WriteOutcome writeCamera(camera::CameraAccess& cam, const BatchCamera& target, const QString& newIp,
+                         const BatchSettings& settings) {
     cam.RemoteMAC(target.mac);
     cam.RemoteIP(target.ip);
     cam.ConfigPort(camera::items::ConfigPort);
@@ -41,34 +47,42 @@ std::optional<QString> writeCamera(camera::CameraAccess& cam, const BatchCamera&
         using Refusal = camera::CameraAccess::LoginRefusal;
         switch (cam.LastLoginRefusal()) {
         case Refusal::NoAnswer:
-            return results::Failed +
-                   tr("the camera did not answer at %1; check that it is switched on and connected.")
-                       .arg(target.ip);
+            return {results::Failed +
+                    tr("the camera did not answer at %1; check that it is switched on and connected.")
+                        .arg(target.ip)};
         case Refusal::LockedOut:
-            return results::Failed + tr("the camera refuses logins for %1 seconds after repeated wrong "
-                                        "passwords; try again later.")
-                                         .arg(cam.LoginLockSeconds());
+            return {results::Failed + tr("the camera refuses logins for %1 seconds after repeated wrong "
+                                         "passwords; try again later.")
+                                          .arg(cam.LoginLockSeconds())};
         case Refusal::WeakCamera:
-            return results::Failed + camera::weakLoginCostText();
+            return {results::Failed + camera::weakLoginCostText()};
         case Refusal::CostlyCamera:
-            return results::Failed + camera::costlyLoginText();
+            return {results::Failed + camera::costlyLoginText()};
         case Refusal::None:
         case Refusal::WrongAccount:
             break;
         }
-        return results::WrongPassword;
+        return {results::WrongPassword};
     }
     try {
         if (settings.dns1)
             cam.SetItem(camera::items::SetDNS1, *settings.dns1, static_cast<int32_t>(settings.dns1->size()));
         if (settings.dns2)
             cam.SetItem(camera::items::SetDNS2, *settings.dns2, static_cast<int32_t>(settings.dns2->size()));
+    } catch (const camera::CameraError& error) {
+        return {results::Failed + error.description()};
+    }
+    try {
         cam.SetNetwork(newIp, settings.mask, settings.gateway.value_or(target.gateway));
         cam.Restart(1, 0);
     } catch (const camera::CameraError& error) {
-        return results::Failed + error.description();
+        // A camera that restarted at once, or lost power, answers nothing for a while: where it
+        // comes back says what it took.
+        if (error.unanswered())
+            return {std::nullopt, true};
+        return {results::Failed + error.description()};
     }
-    return std::nullopt;
+    return {};
 }
 
 Written writtenTo(const BatchCamera& target, const QString& newIp, const BatchSettings& settings) {
@@ -107,7 +121,7 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
     };
 
     // Each camera's slot is written by the one worker that takes it.
-    std::vector<char> restarted(count, 0);
+    std::vector<char> restarted(count, 0), silent(count, 0);
     std::vector<QDeadlineTimer> deadlines(count);
     try {
         forEachOnWorkers(count, settings.writers, factory, [&](camera::CameraAccess& cam, std::size_t i) {
@@ -116,12 +130,14 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
                 return;
             }
             stage(i, BatchStage::Writing);
-            if (const auto failed = writeCamera(cam, cameras[i], addresses[i], settings)) {
-                finish(i, *failed);
+            const WriteOutcome written = writeCamera(cam, cameras[i], addresses[i], settings);
+            if (written.failure) {
+                finish(i, *written.failure);
                 return;
             }
             deadlines[i] = QDeadlineTimer(settings.returnLimit);
             restarted[i] = 1;
+            silent[i] = written.silent;
             out[i].restarted = true;
             stage(i, BatchStage::Returning);
         });
@@ -137,7 +153,9 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
     for (std::size_t i = 0; i < count; ++i)
         if (restarted[i]) {
             awaitedIndex.push_back(i);
-            awaited.push_back({cameras[i].mac, addresses[i], deadlines[i], cameras[i].foundByRange});
+            // One that fell silent may come back where it was: it never took the change.
+            awaited.push_back({cameras[i].mac, addresses[i], deadlines[i], cameras[i].foundByRange,
+                               silent[i] ? QStringList{cameras[i].ip} : QStringList{}});
         }
     if (awaited.empty())
         return out;
@@ -151,6 +169,15 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
         };
         waitForReturns(*discovery, awaited, control.abandon, waiting, [&](std::size_t k, const Return& back) {
             const std::size_t i = awaitedIndex[k];
+            out[i].seenAt = back.seen.ip.trimmed();
+            // Heard at its old address only: it never took the new one.
+            if (out[i].seenAt == cameras[i].ip.trimmed() && out[i].seenAt != addresses[i].trimmed()) {
+                out[i].restarted = false;
+                if (back.outcome == Return::Outcome::Back) {
+                    finish(i, results::SilentKept);
+                    return;
+                }
+            }
             switch (back.outcome) {
             case Return::Outcome::Back: {
                 stage(i, BatchStage::Checking);
@@ -161,7 +188,14 @@ std::vector<CameraResult> assignAddresses(const camera::CameraAccessFactory& fac
                 break;
             }
             case Return::Outcome::TimedOut:
-                finish(i, results::DidNotComeBack);
+                if (!out[i].seenAt.isEmpty())
+                    finish(i, results::DidNotComeBack + tr("; it answers at %1").arg(out[i].seenAt));
+                else if (silent[i])
+                    finish(i, results::DidNotComeBack +
+                                  tr("; it stopped answering while it was written: look for it at %1 and %2")
+                                      .arg(addresses[i], cameras[i].ip));
+                else
+                    finish(i, results::DidNotComeBack);
                 break;
             case Return::Outcome::Cancelled:
                 finish(i, results::Unverified);

@@ -60,6 +60,10 @@ inline const QString OtherSettings = QStringLiteral("came back with other settin
 inline const QString Cancelled = QStringLiteral("skipped: cancelled");
 inline const QString Failed = QStringLiteral("failed: "); // + what happened, before the restart
 inline const QString Unverified = QStringLiteral("not verified: the wait was abandoned");
+// A camera that fell silent while it was written and answers again at its old address.
+inline const QString SilentKept =
+    QStringLiteral("failed: the camera stopped answering while it was written and answers again at its "
+                   "old address with it; run the batch again for it.");
 } // namespace results
 
 struct CameraResult {
@@ -69,6 +73,9 @@ struct CameraResult {
     // The camera was written and restarted: it holds its new address, whether or not it was seen
     // there. Otherwise it still has oldIp.
     bool restarted = false;
+    // Where the camera last answered when the run looked for it after a restart or a silence ("" when
+    // it was not heard then): newIp once it is back, oldIp when it never moved, or elsewhere.
+    QString seenAt = {};
     bool ok() const { return result == results::Ok; }
 };
 

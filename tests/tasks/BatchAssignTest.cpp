@@ -95,6 +95,26 @@ TEST(BatchAssign, EachCameraIsWrittenOnceAndOnlyVerifiedOnesAreOk) {
         std::count(stages.begin(), stages.end(), std::pair{std::size_t{1}, tasks::BatchStage::Returning}));
 }
 
+// A camera that loses power once it has taken its new address (still waiting for the restart) is
+// silent when it is told to restart: it may have restarted or not. The batch looks for it at both
+// addresses, and says it answers at its old one, never that it moved.
+TEST(BatchAssign, ACameraSilentInTheMiddleIsLookedForAndSaidToBeWhereItAnswers) {
+    simtest::SimSegment seg(json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:00:01", "ip": "192.168.0.20", "reboot_ms": 800},
+        {"mac": "00:05:5D:00:00:02", "ip": "192.168.0.20", "reboot_ms": 300}]})"));
+    seg.sim.powerCutAfter("00:05:5D:00:00:01", "SetNetwork");
+    tasks::BatchControl control;
+    const auto results = tasks::assignAddresses(factoryFor(seg), batchOf(2), Addresses, settings(), control);
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].result, tasks::results::SilentKept);
+    EXPECT_FALSE(results[0].restarted) << "it kept its address";
+    EXPECT_EQ(results[0].seenAt, "192.168.0.20");
+    EXPECT_EQ(seg.sim.camera("00:05:5D:00:00:01")->ip, "192.168.0.20");
+    EXPECT_EQ(results[1].result, "ok");
+    EXPECT_EQ(results[1].seenAt, "192.168.0.32");
+}
+
 TEST(BatchAssign, CancelStopsBeforeTheNextCameraAndTheOnesInHandAreStillVerified) {
     simtest::SimSegment seg(fourCameras());
     tasks::BatchControl control;
