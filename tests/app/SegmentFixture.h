@@ -36,7 +36,9 @@ protected:
         program.reset();
         settle();
         camera::ClientSettings settings = camera::ClientSettings::segment(sim->host(), sim->port());
+        // Three tries (700 ms): a camera that reboots longer than that is silent to a request.
         settings.replyTimeoutMs = 100;
+        settings.tries = 3;
         settings.searchQuietMs = 150;
         // Clients that share what they learned, as the program's: a camera found by range is then
         // reached at its address by every window.
