@@ -31,11 +31,12 @@ void Discovery::searchRanges(const std::vector<AddressRange>& ranges, const Rang
 RangeSearch::RangeSearch(const ClientSettings& settings, RequestChannel& channel, Discovery& discovery,
                          std::vector<uint32_t> addresses)
     : settings_(settings), channel_(channel), discovery_(discovery), addresses_(std::move(addresses)),
-      probe_(channel.newRequest(wire::Op::Discover)), tries_(std::max(1, settings.rangeTries)),
+      probe_(channel.newRequest(wire::Op::Discover)),
+      maxTries_(std::max({1, settings.rangeTries, LossyTries})), tries_(std::max(1, settings.rangeTries)),
       probesPerSecond_(std::max(1, settings.rangeProbesPerSecond)),
       probesLeft_(static_cast<qint64>(addresses_.size()) * tries_), triesSent_(addresses_.size(), 0),
       answered_(addresses_.size(), false), inFlight_(addresses_.size(), false),
-      waiting_(static_cast<std::size_t>(tries_)) {
+      waiting_(static_cast<std::size_t>(maxTries_)) {
     indexOf_.reserve(addresses_.size());
     for (std::size_t i = 0; i < addresses_.size(); ++i)
         indexOf_.emplace(addresses_[i], i);
@@ -74,7 +75,7 @@ RangeSearchStats RangeSearch::run(const RangeProgressFn& progress) {
         report(progress, clock_.elapsed());
     stats_.totalMs = clock_.elapsed();
     for (std::size_t i = 0; i < addresses_.size(); ++i)
-        if (!answered_[i] && triesSent_[i] == tries_)
+        if (!answered_[i] && triesSent_[i] >= tries_)
             ++stats_.unanswered;
     stats_.datagramsSent = channel_.transport().datagramsSent() - sentBefore;
     return stats_;
@@ -93,6 +94,10 @@ bool RangeSearch::accept(const wire::Message& m, int interfaceIndex) {
 }
 
 void RangeSearch::settleAnswered(std::size_t index) {
+    // An answer to a retry: the first probe or its answer was lost (or came too late). Two tries are
+    // then too few for the addresses still silent.
+    if (triesSent_[index] >= 2 && tries_ < maxTries_)
+        raiseTries();
     answered_[index] = true;
     ++stats_.answered;
     probesLeft_ -= tries_ - triesSent_[index]; // its retries are no longer owed
@@ -100,6 +105,18 @@ void RangeSearch::settleAnswered(std::size_t index) {
         inFlight_[index] = false;
         --outstanding_;
     }
+}
+
+void RangeSearch::raiseTries() {
+    const int extra = maxTries_ - tries_;
+    for (std::size_t i = 0; i < addresses_.size(); ++i) {
+        if (answered_[i])
+            continue;
+        probesLeft_ += extra;
+        if (!inFlight_[i] && triesSent_[i] == tries_)
+            again_.push_back(i); // given up already
+    }
+    tries_ = maxTries_;
 }
 
 bool RangeSearch::retireWaiting(qint64 now) {
@@ -114,7 +131,7 @@ bool RangeSearch::retireWaiting(qint64 now) {
             inFlight_[index] = false;
             --outstanding_;
             timedOut = true;
-            if (t + 1 < waiting_.size())
+            if (t + 1 < static_cast<std::size_t>(tries_))
                 again_.push_back(index);
         }
     return timedOut;
@@ -169,7 +186,8 @@ qint64 RangeSearch::msToSend(qint64 probes) const {
 }
 
 qint64 RangeSearch::waitOfTry(int t) const {
-    return qint64(std::max(1, settings_.rangeReplyTimeoutMs)) << t;
+    const qint64 first = std::max(1, settings_.rangeReplyTimeoutMs);
+    return std::min(first << std::min(t, 8), first * LongestWaitTimes);
 }
 
 qint64 RangeSearch::estimatedLeftMs(qint64 now) const {

@@ -29,6 +29,8 @@ private:
 
     bool accept(const wire::Message& reply, int interfaceIndex);
     void settleAnswered(std::size_t index);
+    // Gives every address not yet answered the lossy network's tries, asking again those given up.
+    void raiseTries();
     // Answered probes leave their queue; timed-out ones are asked again or given up. True when any
     // timed out.
     bool retireWaiting(qint64 now);
@@ -48,7 +50,12 @@ private:
     const std::vector<uint32_t> addresses_;
     std::unordered_map<uint32_t, std::size_t> indexOf_;
     wire::Message probe_;
-    const int tries_;
+    // Tries per address: the settings' on a clean network, LossyTries once an address answered only
+    // a retry (the network loses datagrams); a try's wait doubles up to LongestWaitTimes the first.
+    static constexpr int LossyTries = 6;
+    static constexpr int LongestWaitTimes = 4;
+    const int maxTries_;
+    int tries_;
     const qint64 probesPerSecond_;
     qint64 probesLeft_; // still to send if every address not yet answered stays silent
     QElapsedTimer clock_;

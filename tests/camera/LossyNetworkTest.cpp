@@ -1,13 +1,17 @@
 // The client on a network that loses datagrams: a relay between it and the simulator drops a share of
 // them at random in both directions. A search keeps probing until a camera that missed every probe is
 // unlikely, requests are retried long enough to get through, and a change whose answers were lost is
-// asked about instead of being reported lost.
+// asked about instead of being reported lost; a range search that sees loss asks silent addresses
+// more often.
 #include "SimFixture.h"
 #include "UdpRelay.h"
+#include "camera/AddressRanges.h"
+#include "camera/Addresses.h"
 #include "camera/SearchRounds.h"
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <random>
 
 using namespace lumen;
@@ -121,4 +125,32 @@ TEST(LossyNetwork, ReadsAndChangesGetThrough) {
         std::count_if(ops.begin(), ops.end(), [](const QString& op) { return op.startsWith("SetItem 52"); }),
         10)
         << "each change ran once, whatever was lost and sent again";
+}
+
+// A range search: one camera's first probe is lost, another's first two. The first answers its
+// retry, which shows the network losing datagrams, and every address still silent gets four tries:
+// the second camera, given up after two, is asked again and found.
+TEST(LossyNetwork, ARangeSearchThatSeesLossGivesTheSilentAddressesMoreTries) {
+    simtest::SimSegment seg(json::parse(R"({"cameras": [
+        {"mac": "00:05:5D:00:10:01", "ip": "10.20.1.30"},
+        {"mac": "00:05:5D:00:10:02", "ip": "10.20.1.200"}]})"));
+    simtest::UdpRelay relay(seg.sim.port());
+    std::map<uint32_t, int> asked;
+    const std::map<uint32_t, int> lost = {{*camera::parseIPv4("10.20.1.30"), 1},
+                                          {*camera::parseIPv4("10.20.1.200"), 2}};
+    relay.setTamper([&](const std::vector<uint8_t>& d, bool fromCamera) {
+        const auto message = protocol::wire::decode(d);
+        if (!fromCamera && message) {
+            const auto it = lost.find(message->header.ip);
+            if (it != lost.end() && asked[message->header.ip]++ < it->second)
+                return std::vector<std::vector<uint8_t>>{};
+        }
+        return std::vector<std::vector<uint8_t>>{d};
+    });
+    camera::CameraClient cam(simtest::quickSettings(relay.port()));
+    QString error;
+    cam.SearchRanges(*camera::parseAddressRanges({"10.20.1.0/24"}, &error), {});
+    EXPECT_EQ(cam.DeviceCount(), 2);
+    EXPECT_EQ(cam.lastRangeSearch().answered, 2);
+    EXPECT_EQ(cam.lastRangeSearch().unanswered, 254 - 2);
 }

@@ -174,6 +174,16 @@ TEST_F(LanRangeSearch, EveryCameraOfACrowdedSubnetAnswers) {
     EXPECT_EQ(stats.unanswered, 4) << "the router's .1 and .252 to .254";
 }
 
+// At 5 % of the frames lost each way, some camera answers only a retry; from then on every silent
+// address gets six tries, and a camera is missed about once in 10^6: all 250 are found.
+TEST_F(LanRangeSearch, EveryCameraOfACrowdedSubnetAnswersOnALossyWire) {
+    ASSERT_TRUE(bed->fault({"loss", "5"})) << bed->faultError().toStdString();
+    camera::CameraClient cam(camera::ClientSettings::lan());
+    cam.SearchRanges(ranges({"10.22.0.0/24"}), {});
+    ASSERT_TRUE(bed->fault({"clear"})) << bed->faultError().toStdString();
+    EXPECT_EQ(cam.lastRangeSearch().found, 250);
+}
+
 TEST_F(LanRangeSearch, CancelStopsTheProbes) {
     auto settings = lanSettings();
     settings.rangeProbesPerSecond = 500; // the /20 would take eight seconds
