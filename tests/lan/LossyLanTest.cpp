@@ -105,10 +105,11 @@ int checkEveryLine(const QString& out, const QString& control) {
 
 // The share lost, and the least number of cameras that must end done. At 5 % a try and its answer
 // are lost together about one time in ten, and seven tries make a lost request about one in 10^7: the
-// run ends as on a clean network. At 20 % a request is lost about one time in 1,300 and a camera's
-// writes, restart and check take some twenty of them, so one camera in 65 fails: 19 of 20 or better
-// about 94 % of runs... and every camera's line stays true in all of them. The bench measures the
-// rates over many runs (bench/lan, LossyAssign).
+// run ends as on a clean network. At 20 % a request is lost about one time in 1,300; a change whose
+// answers were all lost is asked about rather than failed, and a camera silent in the middle is looked
+// for, so a camera fails about once in a few hundred: 19 of 20 or better nearly always (20 of 20 in
+// every run seen). At 30 % only the truth of every line is asked. The bench measures the rates over
+// many runs (bench/lan, LossyAssign).
 class LossyAssign : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(LossyAssign, TwentyFactoryCamerasGetAddressesAndEveryLineIsTrue) {
@@ -139,5 +140,5 @@ TEST_P(LossyAssign, TwentyFactoryCamerasGetAddressesAndEveryLineIsTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loss, LossyAssign,
-                         testing::Values(std::pair{5, Cameras}, std::pair{20, Cameras - 1}),
+                         testing::Values(std::pair{5, Cameras}, std::pair{20, Cameras - 1}, std::pair{30, 0}),
                          [](const auto& info) { return "Percent" + std::to_string(info.param.first); });
