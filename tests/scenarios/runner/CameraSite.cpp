@@ -53,8 +53,7 @@ std::unique_ptr<CameraSite> lan(const nlohmann::json& segment, const RunOptions&
     site->workstation.emplace(site->bed->value(QStringLiteral("WORKSTATION_NS")));
     site->settings = shortWaits(camera::ClientSettings::lan());
     if (options.lossPercent > 0) {
-        if (!site->bed->fault({QStringLiteral("loss"), QString::number(options.lossPercent)}))
-            throw std::runtime_error(site->bed->faultError().toStdString());
+        // The loss itself starts once the program has listed the cameras (ScenarioRun::start).
         // Every try of the program's own policy, and a search as long as it needs.
         const camera::ClientSettings policy;
         site->settings.tries = policy.tries;

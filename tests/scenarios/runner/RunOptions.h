@@ -20,7 +20,8 @@ struct RunOptions {
     bool lan = false;
     QString testbed;
     // With `lan`: the share of frames the bed loses at random, each way, between the workstation and
-    // the cameras (the client then keeps its real retry policy, with short first waits).
+    // the cameras, from the moment the program has listed them (the client then keeps its real retry
+    // policy, with short first waits).
     int lossPercent = 0;
 };
 

@@ -178,6 +178,13 @@ SimulatorView& ScenarioRun::simulator() {
 
 void ScenarioRun::start(const nlohmann::json&) {
     program().start();
+    // The wire starts losing frames once the first list is shown: scenarios pick cameras by their row,
+    // and the rows come in the order of the replies.
+    if (options_.lossPercent > 0 && site_->bed) {
+        settle();
+        if (!site_->bed->fault({QStringLiteral("loss"), QString::number(options_.lossPercent)}))
+            fail(site_->bed->faultError());
+    }
 }
 
 void ScenarioRun::select(const nlohmann::json& step) {
