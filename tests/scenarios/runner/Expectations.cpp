@@ -243,7 +243,19 @@ void ScenarioRun::expectOps(const json& step) {
             ops.push_back(jtext(entry.op));
     }
     checked = journal.size();
-    expectEqual(QStringLiteral("the requests to %1").arg(camera), ops, check.at("ops"));
+    const json& expected = check.at("ops");
+    // On a wire that loses frames the program asks more than on a clean one (whether a change whose
+    // answer was lost took, and what a camera that fell silent holds): there the requests expected must
+    // all come, in their order, among the others.
+    if (options_.lossPercent > 0 && expected.is_array()) {
+        std::size_t found = 0;
+        for (const json& op : ops)
+            if (found < expected.size() && op == expected[found])
+                ++found;
+        if (found == expected.size())
+            return;
+    }
+    expectEqual(QStringLiteral("the requests to %1").arg(camera), ops, expected);
 }
 
 void ScenarioRun::expectProbes(const json& step) {
