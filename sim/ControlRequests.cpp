@@ -86,8 +86,8 @@ int number(const json& request, const char* key) {
     return request[key].get<int>();
 }
 
-// {"request": "fault", "camera": MAC, "fault": "power_cut" | "power_cut_after" (with "op") | "stall" (with "ms") |
-//  "fall_silent_after" (with "replies") | "none"}
+// {"request": "fault", "camera": MAC, "fault": "power_cut" | "power_cut_after" (with "op") |
+//  "stall" (with "ms") | "fall_silent_after" (with "replies") | "none"}
 json fault(Simulator& simulator, const json& request) {
     const QString mac = knownCamera(simulator, request);
     const QString kind = text(request, "fault");

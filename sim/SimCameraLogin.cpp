@@ -1,8 +1,8 @@
 // A simulated camera's logins and sessions: LoginStart names the account's salt and cost, LoginExchange
 // is the CPace responder, and sealed requests are opened, applied and answered sealed.
 #include "JournalText.h"
-#include "camera/CameraItems.h"
 #include "SimCamera.h"
+#include "camera/CameraItems.h"
 
 #include <algorithm>
 #include <array>
@@ -171,8 +171,9 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
             restartNow = false;
         } else if (isChanging(op)) {
             // Only the address and a restart take effect at once; the rest waits for the restart.
-            const bool atOnce = restartNow || (op == wire::Op::SetItem &&
-                                               inner.u32(Field::Item) == uint32_t(camera::items::SetIPAddress));
+            const bool atOnce =
+                restartNow ||
+                (op == wire::Op::SetItem && inner.u32(Field::Item) == uint32_t(camera::items::SetIPAddress));
             applied_.push_back({*operation, now, !atOnce});
             if (applied_.size() > AppliedKept)
                 applied_.pop_front();
