@@ -32,7 +32,7 @@ struct ClientSettings {
     // missed them all is unlikely. It ends at searchMaxMs at the latest.
     std::vector<int> searchProbesMs = {0, 300, 900};
     int searchQuietMs = 400;
-    int searchMaxMs = 6000;
+    int searchMaxMs = 8000;
 
     // Search of address ranges (cameras behind routers): at most this many probes a second, so that
     // a /16 does not flood a site; a probe unanswered after rangeReplyTimeoutMs is sent again, with

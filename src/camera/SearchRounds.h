@@ -17,7 +17,7 @@ public:
     // Rounds beyond this are not told apart (a search of many seconds is cut short well before).
     static constexpr int MaxRounds = 32;
     // A search may end when fewer cameras than this are expected unheard.
-    static constexpr double UnheardAccepted = 0.01;
+    static constexpr double UnheardAccepted = 0.001;
 
     // A probe went out; returns its round number.
     int probed();

@@ -86,7 +86,7 @@ TEST(SearchRounds, ExpectsUnheardCamerasOnlyWhenListedOnesMissedProbes) {
 }
 
 // At a fifth lost each way three probes leave about one camera in 21 unheard; the search notices the
-// loss and probes on. It stops once fewer than 0.01 cameras are expected unheard, so all 60 are heard
+// loss and probes on. It stops once fewer than 0.001 cameras are expected unheard, so all 60 are heard
 // nearly always; the test asks for 59 so that it never fails by chance (two misses: about 1 in 10^4).
 TEST(LossyNetwork, ASearchHearsEveryCameraAndACleanOneAddsNoProbes) {
     simtest::SimSegment seg(cameras(60));
