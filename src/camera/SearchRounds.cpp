@@ -19,16 +19,24 @@ void SearchRounds::heard(const protocol::wire::Mac& camera, int round) {
 }
 
 double SearchRounds::unheardExpected() const {
+    // The probes no camera answered were lost on the way out (or every answer was): a miss for every
+    // camera, also before it was first heard.
+    uint32_t answeredByAny = 0;
+    for (const auto& [camera, rounds] : answered_)
+        answeredByAny |= rounds;
     // The probes a listed camera missed after the first it answered (that one says nothing of loss:
-    // it is why the camera is listed), pooled over every camera and probe, against those it could
-    // have answered.
+    // it is why the camera is listed), and those nobody answered before it, pooled over every camera,
+    // against the probes it could have answered.
     int missed = 0, chances = 0;
     for (const auto& [camera, rounds] : answered_) {
         const int first = std::countr_zero(rounds);
+        const int lostBefore = first - std::popcount(answeredByAny & ((uint32_t{1} << first) - 1));
         const int later = rounds_ - 1 - first;
-        chances += later;
-        missed += later - (std::popcount(rounds) - 1);
+        chances += later + lostBefore;
+        missed += later - (std::popcount(rounds) - 1) + lostBefore;
     }
+    if (chances == 0)
+        return answered_.empty() ? 0 : std::numeric_limits<double>::infinity(); // nothing measured yet
     if (missed == 0)
         return 0;
     if (missed == chances)

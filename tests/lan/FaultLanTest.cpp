@@ -230,7 +230,10 @@ TEST(LanFaults, HalfTheRepliesLostFindsSomeCamerasButNotAll) {
     LanBed bed(std::vector<json>{segmentOf(0, Cameras, json::array({0, 100}))});
     REQUIRE_BED(bed);
     EnterNamespace workstation(bed.value("WORKSTATION_NS"));
-    camera::CameraClient client(searchSettings({0}, 400));
+    // One probe and no more: the window ends with its quiet time, before a lossy search's next probe.
+    camera::ClientSettings once = searchSettings({0}, 400);
+    once.searchMaxMs = 400;
+    camera::CameraClient client(once);
 
     FAULT(bed, {"loss", "50", "--direction", "from-cameras"});
     const std::size_t found = search(client).size();
