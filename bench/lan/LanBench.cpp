@@ -4,6 +4,7 @@
 // the search of address ranges through a router: 1,000 cameras over four routed /24 subnets (250 in
 // each, the other host addresses silent), at the default pace. And the search on a lossy segment: what
 // share of 250 cameras a search finds when the wire drops frames. Needs root, as the test bed does.
+#include "LossyBed.h"
 #include "Simulator.h"
 #include "camera/CameraClient.h"
 #include "testbed/EnterNamespace.h"
@@ -81,14 +82,8 @@ void LossySearch(benchmark::State& state) {
     constexpr int Cameras = 250;
     const int lossPercent = static_cast<int>(state.range(0));
     testbed::LanBed bed(std::vector<nlohmann::json>{segment(Cameras)});
-    if (!bed.ready()) {
-        state.SkipWithError(bed.why().toStdString().c_str());
+    if (!lanbench::lossy(bed, lossPercent, state))
         return;
-    }
-    if (!bed.fault({QStringLiteral("loss"), QString::number(lossPercent)})) {
-        state.SkipWithError(bed.faultError().toStdString().c_str());
-        return;
-    }
     try { // reported as the benchmark's error, so that the bed's destructor still removes it
         testbed::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
         std::vector<double> shares, times;
@@ -100,24 +95,19 @@ void LossySearch(benchmark::State& state) {
         }
         if (shares.empty())
             return;
-        std::sort(times.begin(), times.end());
         double sum = 0;
         for (double share : shares)
             sum += share;
         state.counters["found_share"] = sum / double(shares.size());
         state.counters["found_share_worst"] = *std::min_element(shares.begin(), shares.end());
         state.counters["runs_all_found"] = double(std::count(shares.begin(), shares.end(), 1.0));
-        state.counters["ms_median"] = times[times.size() / 2];
+        state.counters["ms_median"] = lanbench::median(times);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 BENCHMARK(LossySearch)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
+    ->Apply(lanbench::lossShares)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

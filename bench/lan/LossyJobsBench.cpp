@@ -5,6 +5,7 @@
 // factory-fresh cameras (each restarting in 2 s), on a fresh bed per run (ten runs: each takes up to
 // half a minute): the cameras done per run.
 // Needs root, as the test bed does.
+#include "LossyBed.h"
 #include "camera/CameraClient.h"
 #include "camera/CameraError.h"
 #include "camera/CameraItems.h"
@@ -24,13 +25,6 @@ using namespace lumen;
 namespace items = camera::items;
 
 namespace {
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // One wired apply, from `from` to `to`, as the confirmation page runs it; true when the camera came
 // back at `to` with everything it was given.
@@ -74,14 +68,8 @@ void LossyApply(benchmark::State& state) {
     const int lossPercent = static_cast<int>(state.range(0));
     testbed::LanBed bed(std::vector<nlohmann::json>{nlohmann::json::parse(
         R"({"cameras": [{"mac": "00:05:5D:00:03:01", "ip": "10.77.0.20", "reboot_ms": 2000}]})")});
-    if (!bed.ready()) {
-        state.SkipWithError(bed.why().toStdString().c_str());
+    if (!lanbench::lossy(bed, lossPercent, state))
         return;
-    }
-    if (!bed.fault({QStringLiteral("loss"), QString::number(lossPercent)})) {
-        state.SkipWithError(bed.faultError().toStdString().c_str());
-        return;
-    }
     try {
         testbed::EnterNamespace workstation(bed.value("WORKSTATION_NS"));
         std::vector<double> times;
@@ -107,17 +95,13 @@ void LossyApply(benchmark::State& state) {
             times.push_back(double(took.elapsed()));
         }
         state.counters["runs_done"] = done;
-        state.counters["ms_median"] = median(times);
+        state.counters["ms_median"] = lanbench::median(times);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 BENCHMARK(LossyApply)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
+    ->Apply(lanbench::lossShares)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -148,10 +132,8 @@ void LossyAssign(benchmark::State& state) {
     // The benchmark's own time includes building and removing the beds; ms_median is the program's.
     for (auto _ : state) {
         testbed::LanBed bed(std::vector<nlohmann::json>{factoryCameras(Cameras)});
-        if (!bed.ready() || !bed.fault({QStringLiteral("loss"), QString::number(lossPercent)})) {
-            state.SkipWithError((bed.why() + bed.faultError()).toStdString().c_str());
+        if (!lanbench::lossy(bed, lossPercent, state))
             return;
-        }
         QElapsedTimer took;
         took.start();
         QString out;
@@ -174,14 +156,10 @@ void LossyAssign(benchmark::State& state) {
     state.counters["cameras_done_mean"] = done / runs;
     state.counters["cameras_done_worst"] = worst;
     state.counters["runs_all_done"] = runsAllDone;
-    state.counters["ms_median"] = median(times);
+    state.counters["ms_median"] = lanbench::median(times);
 }
 BENCHMARK(LossyAssign)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
+    ->Apply(lanbench::lossShares)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

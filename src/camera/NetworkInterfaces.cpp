@@ -26,13 +26,10 @@ bool onLocalSubnet(uint32_t address) {
     for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
         if (!(nic.flags() & QNetworkInterface::IsUp))
             continue;
-        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.prefixLength() <= 0)
-                continue;
-            const uint32_t mask = entry.prefixLength() >= 32 ? ~0u : ~(~0u >> entry.prefixLength());
-            if ((entry.ip().toIPv4Address() & mask) == (address & mask))
+        for (const QNetworkAddressEntry& entry : nic.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && entry.prefixLength() > 0 &&
+                QHostAddress(address).isInSubnet(entry.ip(), entry.prefixLength()))
                 return true;
-        }
     }
     return false;
 }

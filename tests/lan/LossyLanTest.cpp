@@ -3,13 +3,12 @@
 // clean network at 5 % lost each way; at 20 % a batch of twenty still ends with at least 19 cameras
 // done, and every camera's line says truly where it is. Each test builds its own bed.
 
+#include "../cli/ProgramRun.h"
 #include "camera/Addresses.h"
 #include "testbed/EnterNamespace.h"
 #include "testbed/LanBed.h"
 
 #include <QFile>
-#include <QLocalSocket>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,40 +34,6 @@ json factoryCameras() {
     return {{"cameras", list}};
 }
 
-// One request to camsim's control socket and its reply.
-json askCamsim(const QString& control, const json& request) {
-    QLocalSocket socket;
-    socket.connectToServer(control);
-    if (!socket.waitForConnected(5000))
-        return {{"error", socket.errorString().toStdString()}};
-    socket.write(QByteArray::fromStdString(request.dump()) + '\n');
-    socket.waitForBytesWritten(5000);
-    while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(5000))
-            return {{"error", "camsim did not answer"}};
-    return json::parse(socket.readLine().toStdString());
-}
-
-struct Finished {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// `lumenstride ARGUMENTS` in the calling thread's namespace.
-Finished runProgram(const QStringList& arguments) {
-    QProcess program;
-    program.start(QStringLiteral(LUMENSTRIDE_PATH), arguments);
-    Finished done;
-    if (!program.waitForFinished(600000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    done.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    done.out = QString::fromUtf8(program.readAllStandardOutput());
-    done.err = QString::fromUtf8(program.readAllStandardError());
-    return done;
-}
-
 // Checks every camera line of `assign` against the camera itself: "MAC  OLD -> NEW  RESULT" must
 // find it at NEW, "MAC  OLD kept (wanted NEW)  RESULT" at OLD, and a line that names where the camera
 // answers now ("... answers at IP") at that address. Returns how many lines said "ok".
@@ -79,8 +44,11 @@ int checkEveryLine(const QString& out, const QString& control) {
         if (parts.size() < 3 || !camera::parseMac(parts[0]))
             continue;
         ++lines;
-        const json view = askCamsim(control, {{"request", "camera"}, {"camera", parts[0].toStdString()}});
-        const QString now = QString::fromStdString(view["camera"].value("ip", ""));
+        const json view =
+            clitest::controlRequest(control, {{"request", "camera"}, {"camera", parts[0].toStdString()}});
+        const QString now = view.is_object() && view["camera"].is_object()
+                                ? QString::fromStdString(view["camera"].value("ip", ""))
+                                : QString();
         const QString change = parts[1], result = parts.mid(2).join(QStringLiteral("  "));
         QString claimed;
         if (const int at = result.indexOf(QStringLiteral("answers at ")); at >= 0)
@@ -123,11 +91,13 @@ TEST_P(LossyAssign, TwentyFactoryCamerasGetAddressesAndEveryLineIsTrue) {
     password.write("admin\n");
     password.close();
 
-    Finished done;
+    clitest::Finished done;
     {
         EnterNamespace workstation(bed.value("WORKSTATION_NS"));
-        done = runProgram({"assign", "--from", "10.77.0.100", "--mask", "255.255.255.0", "--login", "admin",
-                           "--password-file", password.fileName(), "--only-unassigned", "--wait", "60"});
+        done = clitest::run(LUMENSTRIDE_PATH,
+                            {"assign", "--from", "10.77.0.100", "--mask", "255.255.255.0", "--login", "admin",
+                             "--password-file", password.fileName(), "--only-unassigned", "--wait", "60"},
+                            600000);
     }
     // What the cameras hold is read with the wire clean again.
     ASSERT_TRUE(bed.fault({"clear"})) << bed.faultError().toStdString();
