@@ -70,7 +70,10 @@ json camera(Simulator& simulator, const json& request) {
 
 json setCamera(Simulator& simulator, const json& request) {
     const QString mac = knownCamera(simulator, request);
-    simulator.setCamera(mac, optionalFlag(request, "answers"), optionalFlag(request, "present"));
+    std::optional<QString> ip;
+    if (request.contains("ip"))
+        ip = text(request, "ip");
+    simulator.setCamera(mac, optionalFlag(request, "answers"), optionalFlag(request, "present"), ip);
     return {{"ok", true}};
 }
 

@@ -75,6 +75,8 @@ public:
 
     protocol::wire::Mac mac() const { return config_.mac; }
     uint32_t ip() const { return ip_; }
+    // Someone changed its address another way (its web page, another tool).
+    void moveTo(uint32_t ip) { ip_ = ip; }
     QString ipText() const;
     QString mask() const { return mask_; }
     QString gateway() const { return gateway_; }

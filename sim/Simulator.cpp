@@ -476,11 +476,19 @@ std::vector<QString> Simulator::probes() const {
     return impl_->probes;
 }
 
-void Simulator::setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present) {
+void Simulator::setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present,
+                          const std::optional<QString>& ip) {
     std::lock_guard lock(impl_->mutex);
     SimCamera* c = impl_->find(mac);
     if (!c)
         throw std::invalid_argument("no simulated camera has the MAC " + mac.toStdString());
+    const std::optional<uint32_t> address = ip ? camera::parseIPv4(*ip) : std::nullopt;
+    if (ip && !address)
+        throw std::invalid_argument("not an IPv4 address: " + ip->toStdString());
+    if (address) {
+        c->moveTo(*address);
+        impl_->addressesStale = true;
+    }
     if (answers)
         c->setAnswers(*answers);
     if (present) {

@@ -61,7 +61,8 @@ public:
     std::vector<QString> probes() const; // addresses asked about by address-in-use probes, in order
 
     // Changes how a camera behaves from now on; fields not given stay as they are.
-    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present);
+    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present,
+                   const std::optional<QString>& ip = std::nullopt);
     // Faults for a test bed (throw std::invalid_argument for an unknown MAC): a power cut (what waited
     // for a restart is lost, then the camera boots), a stall (no answer for `ms`, nothing lost), a
     // fall into silence after `replies` more replies; clearFaults ends a stall and the silence.

@@ -27,6 +27,9 @@ struct RangeProgress {
 // Called on the searching thread every 20 ms or so, and once at the end; returning false cancels
 // the search at once.
 using RangeProgressFn = std::function<bool(const RangeProgress&)>;
+// Called on the searching thread with each device the moment it joins the list, during Search and
+// SearchRanges alike: how a window shows the cameras as they answer.
+using DeviceFoundFn = std::function<void(const FoundDevice&)>;
 
 class CameraAccess {
 public:
@@ -62,6 +65,17 @@ public:
     // MAC, in their order after those already listed): how a window takes in what a worker found.
     virtual std::vector<FoundDevice> Devices() const;
     virtual void AddDevices(const std::vector<FoundDevice>& devices);
+    // From now on every device that joins the list by a search is handed to `found` too (none: no
+    // longer). An instance that cannot tell ignores it: its list comes at the end all the same.
+    virtual void OnDeviceFound(DeviceFoundFn found) { (void)found; }
+    // A search again, as a list kept up to date makes it: `expected` are the devices that answered
+    // the search before. It probes once and ends when every expected device has answered that probe
+    // and none went unheard; otherwise it goes on as Search does until the missing are unlikely to be
+    // mere losses. Fills the list as Search does.
+    virtual void SearchAgain(const std::vector<wire::Mac>& expected) {
+        (void)expected;
+        Search();
+    }
 
     // Addressing one camera.
     virtual void RemoteIP(const QString& ip) = 0;

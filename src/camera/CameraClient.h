@@ -45,6 +45,8 @@ public:
     void SearchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress) override;
     bool DeviceFoundByRange() const override;
     std::vector<FoundDevice> Devices() const override { return discovery_.devices(); }
+    void OnDeviceFound(DeviceFoundFn found) override { discovery_.onFound(std::move(found)); }
+    void SearchAgain(const std::vector<wire::Mac>& expected) override { discovery_.search(&expected); }
     void AddDevices(const std::vector<FoundDevice>& devices) override;
 
     void RemoteIP(const QString& ip) override;

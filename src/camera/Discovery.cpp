@@ -33,19 +33,19 @@ FoundDevice deviceFrom(const wire::Message& reply) {
 Discovery::Discovery(const ClientSettings& settings, RequestChannel& channel)
     : settings_(settings), channel_(channel) {}
 
-void Discovery::search() {
+void Discovery::search(const std::vector<wire::Mac>* expected) {
     devices_.clear();
     unlisted_.clear();
     index_ = 0;
     const qint64 sentBefore = channel_.transport().datagramsSent();
     lastSearch_ = {};
-    collectReplies();
+    collectReplies(expected);
     lastSearch_.found = count();
     lastSearch_.datagramsSent = channel_.transport().datagramsSent() - sentBefore;
     lastSearch_.notListed = static_cast<int>(unlisted_.size());
 }
 
-void Discovery::collectReplies() {
+void Discovery::collectReplies(const std::vector<wire::Mac>* expected) {
     QElapsedTimer clock;
     clock.start();
     SearchRounds rounds;
@@ -53,7 +53,13 @@ void Discovery::collectReplies() {
     std::map<uint32_t, int> roundOf;
     std::size_t nextPlanned = 0;
     qint64 lastProbeMs = 0;
-    const auto& planned = settings_.searchProbesMs;
+    // A search again of devices known to answer needs one probe while every one of them answers it.
+    static const std::vector<int> OneProbe = {0};
+    const auto& planned = expected ? OneProbe : settings_.searchProbesMs;
+    const auto allExpectedHeard = [&] {
+        return std::all_of(expected->begin(), expected->end(),
+                           [&](const wire::Mac& mac) { return listed(mac); });
+    };
     auto probe = [&] {
         wire::Message m = channel_.newRequest(wire::Op::Discover);
         m.header.mac = {};
@@ -92,9 +98,23 @@ void Discovery::collectReplies() {
         if (now >= settings_.searchMaxMs)
             break;
         if (!plannedLeft && now >= quietEnd) {
-            if (rounds.rounds() >= SearchRounds::MaxRounds ||
-                rounds.unheardExpected() < SearchRounds::UnheardAccepted)
+            if (rounds.rounds() >= SearchRounds::MaxRounds)
                 break;
+            const bool lossesUnlikely = rounds.unheardExpected() < SearchRounds::UnheardAccepted;
+            if (expected && !expected->empty()) {
+                // A device that answered last time and not now may have gone, or lost its probe or
+                // reply: the search goes on until the losses measured make the latter unlikely, and
+                // while nothing at all answered, for a few probes (the probe itself may be lost).
+                constexpr int ProbesWhileNothingAnswers = 4;
+                const bool allHeard = allExpectedHeard();
+                if (allHeard && (rounds.rounds() == 1 || lossesUnlikely))
+                    break;
+                if (!allHeard && lossesUnlikely &&
+                    (rounds.camerasHeard() > 0 || rounds.rounds() >= ProbesWhileNothingAnswers))
+                    break;
+            } else if (lossesUnlikely) {
+                break;
+            }
             probe();
             continue;
         }
@@ -137,6 +157,8 @@ bool Discovery::noteDiscovered(const wire::Message& reply, int interfaceIndex, q
         channel_.memory().routes.learn(mac, ip, interfaceIndex);
     devices_.push_back(std::move(device));
     lastSearch_.lastNewMs = elapsedMs;
+    if (found_)
+        found_(devices_.back());
     return true;
 }
 

@@ -42,12 +42,15 @@ class Discovery {
 public:
     Discovery(const ClientSettings& settings, RequestChannel& channel);
 
-    // A new list from the segments' answers to Discover probes.
-    void search();
+    // A new list from the segments' answers to Discover probes. Given the devices that answered the
+    // search before, one probe is enough when all of them answer it (CameraAccess::SearchAgain).
+    void search(const std::vector<wire::Mac>* expected = nullptr);
     // Adds the devices that answer at the ranges' host addresses. Throws CameraError for a range
     // wider than WidestRangePrefix allows.
     void searchRanges(const std::vector<AddressRange>& ranges, const RangeProgressFn& progress);
     void addDevices(const std::vector<FoundDevice>& devices);
+    // Every device that joins the list by a search goes to `found` as it joins.
+    void onFound(DeviceFoundFn found) { found_ = std::move(found); }
 
     const std::vector<FoundDevice>& devices() const { return devices_; }
     int32_t count() const { return static_cast<int32_t>(devices_.size()); }
@@ -68,7 +71,7 @@ private:
     bool listed(const wire::Mac& mac) const;
     bool full() const;
     // Probes and their replies until the search's quiet interval or window ends.
-    void collectReplies();
+    void collectReplies(const std::vector<wire::Mac>* expected);
 
     const ClientSettings& settings_;
     RequestChannel& channel_;
@@ -77,6 +80,7 @@ private:
     SearchStats lastSearch_;
     RangeSearchStats lastRangeSearch_;
     int32_t index_ = 0;
+    DeviceFoundFn found_;
 };
 
 } // namespace lumen::camera

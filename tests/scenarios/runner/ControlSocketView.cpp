@@ -131,12 +131,14 @@ std::optional<sim::CameraView> ControlSocketView::camera(const QString& mac) {
 }
 
 void ControlSocketView::setCamera(const QString& mac, std::optional<bool> answers,
-                                  std::optional<bool> present) {
+                                  std::optional<bool> present, const std::optional<QString>& ip) {
     json request = {{"request", "set_camera"}, {"camera", jtext(mac)}};
     if (answers)
         request["answers"] = *answers;
     if (present)
         request["present"] = *present;
+    if (ip)
+        request["ip"] = jtext(*ip);
     ask(request);
 }
 

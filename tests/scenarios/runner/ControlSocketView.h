@@ -21,7 +21,8 @@ public:
     std::vector<sim::JournalEntry> journal() override;
     std::vector<QString> probes() override;
     std::optional<sim::CameraView> camera(const QString& mac) override;
-    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present) override;
+    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present,
+                   const std::optional<QString>& ip) override;
     bool passwordIs(const QString& mac, const QString& password) override;
 
 private:

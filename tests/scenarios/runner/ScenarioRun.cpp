@@ -243,7 +243,10 @@ void ScenarioRun::setCamera(const nlohmann::json& step) {
         answers = change.at("answers").get<bool>();
     if (change.contains("present"))
         present = change.at("present").get<bool>();
-    simulator().setCamera(mac, answers, present);
+    std::optional<QString> ip;
+    if (change.contains("ip"))
+        ip = qtext(change.at("ip"));
+    simulator().setCamera(mac, answers, present, ip);
 }
 
 } // namespace lumen::scenarios

@@ -19,7 +19,8 @@ public:
     virtual std::vector<sim::JournalEntry> journal() = 0; // every request so far, in arrival order
     virtual std::vector<QString> probes() = 0;            // addresses asked about, in order
     virtual std::optional<sim::CameraView> camera(const QString& mac) = 0;
-    virtual void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present) = 0;
+    virtual void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present,
+                           const std::optional<QString>& ip) = 0;
     virtual bool passwordIs(const QString& mac, const QString& password) = 0;
 };
 
@@ -32,8 +33,9 @@ public:
     std::vector<sim::JournalEntry> journal() override { return simulator_.journal(); }
     std::vector<QString> probes() override { return simulator_.probes(); }
     std::optional<sim::CameraView> camera(const QString& mac) override { return simulator_.camera(mac); }
-    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present) override {
-        simulator_.setCamera(mac, answers, present);
+    void setCamera(const QString& mac, std::optional<bool> answers, std::optional<bool> present,
+                   const std::optional<QString>& ip) override {
+        simulator_.setCamera(mac, answers, present, ip);
     }
     bool passwordIs(const QString& mac, const QString& password) override {
         return simulator_.passwordIs(mac, password);
@@ -49,7 +51,10 @@ public:
     std::vector<sim::JournalEntry> journal() override { unreachable(); }
     std::vector<QString> probes() override { unreachable(); }
     std::optional<sim::CameraView> camera(const QString&) override { unreachable(); }
-    void setCamera(const QString&, std::optional<bool>, std::optional<bool>) override { unreachable(); }
+    void setCamera(const QString&, std::optional<bool>, std::optional<bool>,
+                   const std::optional<QString>&) override {
+        unreachable();
+    }
     bool passwordIs(const QString&, const QString&) override { unreachable(); }
 
 private:
