@@ -9,9 +9,10 @@ namespace lumen::bench {
 
 class CamsimProcess {
 public:
-    CamsimProcess(const QString& camsim, const QString& scenarioFile) {
+    CamsimProcess(const QString& camsim, const QString& scenarioFile, const QStringList& moreArguments = {}) {
         process_.setProgram(camsim);
-        process_.setArguments({"--scenario", scenarioFile, "--listen", "127.0.0.1:0"});
+        process_.setArguments(QStringList{"--scenario", scenarioFile, "--listen", "127.0.0.1:0"} +
+                              moreArguments);
         process_.start();
         if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(10000))
             throw std::runtime_error("camsim did not start: " + process_.errorString().toStdString());

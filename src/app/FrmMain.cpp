@@ -6,6 +6,8 @@
 #include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
 #include "app/InterfaceChooser.h"
+#include "app/LiveRowLook.h"
+#include "app/RefreshSettings.h"
 #include "app/SearchStatus.h"
 #include "app/Text.h"
 #include "camera/Addresses.h"
@@ -46,10 +48,22 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     const int listWidth = width() - listLeft - forms::look::Margin;
     const int chooserHeight = 26;
     const int labelWidth = 70;
+    const RefreshSettings refresh = recallRefresh(services().settings.get());
+    ChkRefresh = new forms::CheckBox(QStringLiteral("ChkRefresh"),
+                                     tr("Refresh every %1 s").arg(refresh.seconds), this);
+    ChkRefresh->setToolTip(tr("While this window is open and you are not using it, the list is searched "
+                              "again by itself: new cameras are marked, silent ones greyed."));
+    const int refreshWidth = ChkRefresh->sizeHint().width();
     LblInterface = new forms::Label(QStringLiteral("LblInterface"), tr("Search on:"), this);
     LblInterface->setGeometry(listLeft, content.top(), labelWidth, chooserHeight);
     CboInterface = new forms::ComboBox(QStringLiteral("CboInterface"), this);
-    CboInterface->setGeometry(listLeft + labelWidth, content.top(), listWidth - labelWidth, chooserHeight);
+    const int chooserWidth = listWidth - labelWidth - refreshWidth - forms::look::Margin;
+    CboInterface->setGeometry(listLeft + labelWidth, content.top(), chooserWidth, chooserHeight);
+    ChkRefresh->setGeometry(listLeft + listWidth - refreshWidth, content.top(), refreshWidth, chooserHeight);
+    ChkRefresh->setValue(refresh.on ? 1 : 0);
+    TmrRefresh = new QTimer(this);
+    TmrRefresh->setObjectName(QStringLiteral("TmrRefresh"));
+    TmrRefresh->setInterval(refresh.seconds * 1000);
     LblInterface->setBuddy(CboInterface);
     fillInterfaceChooser(*CboInterface, services());
     chooserUsable_ = CboInterface->isEnabled();
@@ -60,10 +74,12 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     const int statusHeight = 40;
     const int listHeight = height() - listTop - forms::look::Margin - statusHeight;
     List->setGeometry(listLeft, listTop, listWidth, listHeight);
-    List->setColumns(
-        {QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"), QStringLiteral("Assigned")},
-        {70, 70, 40});
+    // The State column says what a refresh saw (LiveRowLook.h).
+    List->setColumns({QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"),
+                      QStringLiteral("Assigned"), tr("State")},
+                     {64, 64, 36, 76});
     List->headerItem()->setToolTip(2, assignedColumnTip());
+    List->installEventFilter(this);
     LblStatus = new forms::Label(QStringLiteral("LblStatus"), QString(), this);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,7 +92,8 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     for (std::size_t i = 0; i + 1 < column.size(); ++i)
         setTabOrder(column[i], column[i + 1]);
     setTabOrder(CmdExit, CboInterface);
-    setTabOrder(CboInterface, List);
+    setTabOrder(CboInterface, ChkRefresh);
+    setTabOrder(ChkRefresh, List);
 
     CmdAssignAddresses->onClick([this] { CmdAssignAddresses_Click(); });
     CmdSaveList->onClick([this] { CmdSaveList_Click(); });
@@ -88,6 +105,11 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     CmdExit->onClick([this] { CmdExit_Click(); });
     CmdAbout->onClick([this] { CmdAbout_Click(); });
     CboInterface->onClick([this] { CboInterface_Click(); });
+    ChkRefresh->onClick([this] { ChkRefresh_Click(); });
+    connect(TmrRefresh, &QTimer::timeout, this,
+            [this] { this->app().guard([this] { TmrRefresh_Timer(); }); });
+    if (refresh.on)
+        TmrRefresh->start();
     List->onRowClick([this] { List_Click(); });
     List->onRowDblClick([this] { List_DblClick(); });
 }
@@ -114,26 +136,45 @@ void FrmMain::rememberRangeCams() {
 int FrmMain::joinDevices(const std::vector<camera::FoundDevice>& devices) {
     const int before = state_.CamCount;
     cam->AddDevices(devices);
+    live_.join(devices);
     rememberRangeCams();
     fillList();
     return state_.CamCount - before;
 }
 
 void FrmMain::fillList() {
-    List->Clear();
+    const std::vector<camera::FoundDevice> listed = tasks::listedCameras(*cam);
+    const auto rowShows = [&](int row) {
+        return TrimSpaces(List->CellText(row, 0)) ==
+               FormatMAC(camera::decimalMac(listed[static_cast<std::size_t>(row)].mac));
+    };
+    bool inPlace = static_cast<std::size_t>(List->RowCount()) <= listed.size();
+    for (int row = 0; inPlace && row < List->RowCount(); ++row)
+        inPlace = rowShows(row);
+    if (!inPlace)
+        List->Clear();
+    const QDateTime now = app().now();
     int row = 0;
-    for (const camera::FoundDevice& listed : tasks::listedCameras(*cam)) {
-        state_.setCamLoginInfo(row, listed.loginInfo);
-        List->AddItem(listed.caption);
-        List->setCellText(row, 0, FormatMAC(camera::decimalMac(listed.mac)) + QLatin1Char(' '));
-        List->setCellText(row, 1, listed.ip + QLatin1Char(' '));
-        // A camera still at the factory address gets no "ok" (`list`'s and the CSV's "assigned").
-        if (tasks::isAssigned(listed))
-            List->setCellText(row, 2, QStringLiteral("ok"));
+    for (const camera::FoundDevice& device : listed) {
+        state_.setCamLoginInfo(row, device.loginInfo);
+        if (row >= List->RowCount())
+            List->AddItem(device.caption);
+        showRow(row, device);
+        const tasks::LiveRow* live = live_.row(device.mac);
+        const RowLook look = live ? rowLook(*live, live_.notAnswering(*live), now) : RowLook{};
+        List->setCellText(row, 3, look.state);
+        List->setRowLook(row, look.toolTip, look.greyed, look.background);
         ++row;
     }
     state_.CamCount = static_cast<int16_t>(std::min(row, 32767));
     showSearchStatus();
+}
+
+void FrmMain::showRow(int row, const camera::FoundDevice& device) {
+    List->setCellText(row, 0, FormatMAC(camera::decimalMac(device.mac)) + QLatin1Char(' '));
+    List->setCellText(row, 1, device.ip + QLatin1Char(' '));
+    // A camera still at the factory address gets no "ok" (`list`'s and the CSV's "assigned").
+    List->setCellText(row, 2, tasks::isAssigned(device) ? QStringLiteral("ok") : QString());
 }
 
 void FrmMain::showSearchStatus() {
@@ -145,7 +186,12 @@ void FrmMain::showSearchStatus() {
     QStringList routed;
     for (const auto& [mac, ip] : state_.RangeCams)
         routed << ip;
-    LblStatus->setText(searchStatusText(addresses, subnets, routed));
+    const tasks::LiveSummary summary = live_.summary(app().now(), [](const tasks::LiveRow& row) {
+        return tasks::isListable(row.device.flags, row.device.model);
+    });
+    const QString marks = liveSummaryText(summary);
+    LblStatus->setText(marks.isEmpty() ? searchStatusText(addresses, subnets, routed)
+                                       : marks + outsideSubnetsRemark(addresses, subnets, routed));
 }
 
 // What the search has to say beyond its list (no usable interface, devices beyond the list's cap):
@@ -253,12 +299,18 @@ void FrmMain::CmdSaveList_Click() {
         tr("Save the camera list"), QStringLiteral("cameras.csv"), tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    if (const QString failed = tasks::saveFile(path, tasks::listCsv(tasks::listedCameras(*cam)));
-        !failed.isEmpty())
+    // The file lists the cameras that answer: those greyed as not answering are left out.
+    std::vector<camera::FoundDevice> answering = tasks::listedCameras(*cam);
+    std::erase_if(answering, [this](const camera::FoundDevice& device) {
+        const tasks::LiveRow* live = live_.row(device.mac);
+        return live && live_.notAnswering(*live);
+    });
+    if (const QString failed = tasks::saveFile(path, tasks::listCsv(answering)); !failed.isEmpty())
         MsgBox(failed, forms::msgbox::Critical, state_.MsgTitle);
 }
 
 void FrmMain::batchStarted() {
+    refresh_.abandon();
     batchRunning_ = true;
     listOutdated_ = true;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The window the program opens with: the camera list, the interface chooser and eight buttons. It
-// searches for cameras while it loads, lists the cameras of the supported series (tasks/CameraList.h),
-// and starts the wizard for the selected one (WizardStart.cpp).
+// searches for cameras while it loads, lists the cameras of the supported series (tasks/CameraList.h)
+// as they answer, and starts the wizard for the selected one (WizardStart.cpp). While it is idle it
+// searches again by itself and marks what changed (MainRefresh.cpp, tasks/LiveList.h).
 
 #include "app/WizardState.h"
 #include "camera/CameraAccess.h"
+#include "forms/CheckBox.h"
 #include "forms/ComboBox.h"
 #include "forms/Form.h"
 #include "forms/ListBox.h"
 #include "forms/SimpleControls.h"
 #include "forms/WindowWork.h"
 #include "tasks/BatchAssign.h"
+#include "tasks/LiveList.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -55,13 +60,18 @@ public:
     // Above the list: where Search goes (InterfaceChooser.h).
     forms::Label* LblInterface;
     forms::ComboBox* CboInterface;
+    // Beside the chooser: the list refreshes by itself every TmrRefresh interval while this is ticked.
+    forms::CheckBox* ChkRefresh;
+    QTimer* TmrRefresh;
 
     // Devices another search found (the address-range search) join the list, each once by MAC; the
     // list is filled afresh. Returns how many rows it gained.
     int joinDevices(const std::vector<camera::FoundDevice>& devices);
 
-    // True while a search runs in the background (MainSearch.cpp).
+    // True while a search the user started runs in the background (MainSearch.cpp).
     bool searching() const { return search_.running(); }
+    // True while a refresh the window started by itself runs (MainRefresh.cpp).
+    bool refreshing() const { return refresh_.running(); }
 
     // A batch job (Assign Addresses…) is changing the cameras' addresses: from now on "Save List…"
     // refuses the list, until a search begun after the job has ended renews it.
@@ -80,6 +90,8 @@ private:
     // The cameras found by range earlier in this run, at their addresses: a broadcast search never
     // reaches them, so each search asks them there too.
     std::vector<camera::AddressRange> rangeCamAddresses() const;
+    // A device answered the search in hand: a row at once, when it is listed.
+    void searchAnswered(const camera::FoundDevice& device);
     // What the worker found: it becomes the list (cam keeps it).
     void searchFound(const std::vector<camera::FoundDevice>& devices, const QString& note);
     void searchEnded(std::exception_ptr failure);
@@ -99,8 +111,22 @@ private:
     void keyPressEvent(QKeyEvent* event) override;
     // Remembers the cameras of the list found only by range, at their addresses, for later searches.
     void rememberRangeCams();
-    // Fills the list from cam's devices, the supported series only.
+    // Fills the list from cam's devices, the supported series only, with the marks of live_. Rows
+    // already showing the same cameras in the same places are updated where they are (a refresh never
+    // moves a row); otherwise the list is filled afresh.
     void fillList();
+    void showRow(int row, const camera::FoundDevice& device);
+    // The refresh by itself (MainRefresh.cpp).
+    void ChkRefresh_Click();
+    void TmrRefresh_Timer();
+    // No search runs and the user is not busy with anything the refresh could disturb.
+    bool idleForRefresh() const;
+    void startRefresh();
+    void refreshFound(const std::vector<camera::FoundDevice>& devices);
+    void refreshEnded(std::exception_ptr failure);
+    // cam takes the live list's devices, and the list shows them.
+    void showLiveList();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showSearchNote(bool listed, const QString& note);
     void showSearchStatus();
     void SelectCamera(bool openWebPage);
@@ -133,6 +159,9 @@ private:
     std::optional<PendingSelection> pendingSelection_; // selectWhenListed, until the search has ended
     forms::WindowWork search_{*this};
     forms::WindowWork reading_{*this};
+    forms::WindowWork refresh_{*this};
+    tasks::LiveList live_;
+    QElapsedTimer listTyped_; // since the user last typed in the list (its keyboard search)
 };
 
 } // namespace lumen::app

@@ -1,11 +1,13 @@
 // FrmMain's search: it runs on the window's runner (forms/WindowWork.h) with a camera-access instance
-// of its own, and the list is filled from what it found once it is done. Cancel (the Search button,
-// which reads Cancel meanwhile, or Escape) abandons it and brings back the list from before.
+// of its own; each camera gets its row as its answer arrives, and the list is filled from all it
+// found once it is done. Cancel (the Search button, which reads Cancel meanwhile, or Escape) abandons
+// it and brings back the list from before.
 
 #include "app/FrmMain.h"
 #include "app/SearchStatus.h"
 #include "app/Text.h"
 #include "camera/Addresses.h"
+#include "tasks/CameraList.h"
 
 #include <QKeyEvent>
 
@@ -19,10 +21,14 @@ void FrmMain::Search() {
     // Until the search is done the empty list says what is going on, not that nothing was found.
     List->setEmptyText(searchingText());
     setSearching(true);
+    refresh_.abandon();
     searchIsFresh_ = !batchRunning_;
     search_.start(
         [this, ranges = rangeCamAddresses()](tasks::Worker& worker) {
             camera::CameraAccess& discovery = worker.cam();
+            discovery.OnDeviceFound([this, &worker](const camera::FoundDevice& device) {
+                worker.report([this, device] { searchAnswered(device); });
+            });
             discovery.Search();
             if (!ranges.empty() && !worker.cancelled())
                 discovery.SearchRanges(
@@ -42,10 +48,17 @@ std::vector<camera::AddressRange> FrmMain::rangeCamAddresses() const {
     return addresses;
 }
 
+void FrmMain::searchAnswered(const camera::FoundDevice& device) {
+    if (!tasks::isListable(device.flags, device.model))
+        return;
+    showRow(List->AddItem(device.caption), device);
+}
+
 void FrmMain::searchFound(const std::vector<camera::FoundDevice>& devices, const QString& note) {
     // A fresh discovery instance holds the list: the one before keeps the last list until now.
     cam = services().cameras();
     cam->AddDevices(devices);
+    live_.restart(devices, app().now());
     List->setEmptyText(tr("No camera found.\nCheck that the cameras are switched on and connected to this "
                           "network, then click Search."));
     rememberRangeCams();

@@ -30,8 +30,14 @@ bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets
 
 QString searchStatusText(const QStringList& addresses,
                          const std::vector<forms::LocalSubnets::Subnet>& subnets, const QStringList& routed) {
+    return camerasFoundText(addresses.size()) + outsideSubnetsRemark(addresses, subnets, routed);
+}
+
+QString outsideSubnetsRemark(const QStringList& addresses,
+                             const std::vector<forms::LocalSubnets::Subnet>& subnets,
+                             const QStringList& routed) {
     const qsizetype found = addresses.size();
-    QString text = camerasFoundText(found);
+    QString text;
     qsizetype outside = 0;
     for (const QString& address : addresses)
         outside += insideSubnets(address, subnets) || routed.contains(address) ? 0 : 1;

@@ -19,6 +19,11 @@ QString camerasFoundText(qsizetype found);
 QString searchStatusText(const QStringList& addresses,
                          const std::vector<forms::LocalSubnets::Subnet>& subnets,
                          const QStringList& routed = {});
+// The part about the cameras outside this computer's subnets alone (" 1 has an address outside…"),
+// with its leading space; "" when there are none.
+QString outsideSubnetsRemark(const QStringList& addresses,
+                             const std::vector<forms::LocalSubnets::Subnet>& subnets,
+                             const QStringList& routed = {});
 // True when address is a valid IPv4 address inside one of the subnets.
 bool insideSubnets(const QString& address, const std::vector<forms::LocalSubnets::Subnet>& subnets);
 // The tooltip of the list's "Assigned" column.

@@ -10,6 +10,7 @@
 
 #include "forms/Services.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -91,6 +92,10 @@ public:
     // The clock (ms, monotonic) that times how long ago a window was shown; tests and the scenario
     // runner step it as a person's actions take time.
     void setClock(std::function<qint64()> nowMs) { clock_ = std::move(nowMs); }
+    // The time of day the windows show ("not answering since 14:02"); the scenario runner steps it
+    // with its person's clock.
+    void setWallClock(std::function<QDateTime()> now) { wallClock_ = std::move(now); }
+    QDateTime now() const { return wallClock_(); }
     // True while the window was shown less than a double-click interval ago.
     bool shownLately(const Form& form) const;
 
@@ -118,6 +123,7 @@ private:
     std::map<const Form*, qint64> shownAt_;
     QElapsedTimer uptime_;
     std::function<qint64()> clock_;
+    std::function<QDateTime()> wallClock_ = [] { return QDateTime::currentDateTime(); };
     std::unique_ptr<NewWindowInput> newWindowInput_;
     int handlerDepth_ = 0;
     int backgroundWork_ = 0;

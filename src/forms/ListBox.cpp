@@ -54,6 +54,18 @@ void ListBox::setCellText(int row, int column, const QString& text) {
     item->setText(column, text);
 }
 
+void ListBox::setRowLook(int row, const QString& toolTip, bool greyed, const QColor& background) {
+    QTreeWidgetItem* item = row >= 0 ? topLevelItem(row) : nullptr;
+    if (!item)
+        return;
+    const QBrush text = greyed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int column = 0; column < columnCount(); ++column) {
+        item->setToolTip(column, toolTip);
+        item->setForeground(column, text);
+        item->setBackground(column, background.isValid() ? QBrush(background) : QBrush());
+    }
+}
+
 int ListBox::SelectedRow() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());

@@ -25,6 +25,10 @@ public:
     QString CellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
     // The selected row, -1 when none is selected.
+    // How a row looks beyond its texts: a tooltip over all its cells, its text greyed, a background
+    // tint (an invalid colour: the list's own).
+    void setRowLook(int row, const QString& toolTip, bool greyed, const QColor& background);
+
     int SelectedRow() const;
     void selectRow(int row);
 

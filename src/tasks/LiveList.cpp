@@ -8,6 +8,12 @@ namespace lumen::tasks {
 
 namespace {
 
+LiveRow rowOf(const camera::FoundDevice& device) {
+    LiveRow row;
+    row.device = device;
+    return row;
+}
+
 const camera::FoundDevice* findDevice(const std::vector<camera::FoundDevice>& devices,
                                       const camera::wire::Mac& mac) {
     for (const camera::FoundDevice& device : devices)
@@ -59,8 +65,15 @@ std::vector<ListChange> LiveList::restart(const std::vector<camera::FoundDevice>
     clashes_.clear();
     for (const camera::FoundDevice& device : devices)
         if (!row(device.mac))
-            rows_.push_back(LiveRow{device, {}, std::nullopt, 0, {}, 0});
+            rows_.push_back(rowOf(device));
     return markSharedAddresses();
+}
+
+void LiveList::join(const std::vector<camera::FoundDevice>& devices) {
+    for (const camera::FoundDevice& device : devices)
+        if (!row(device.mac))
+            rows_.push_back(rowOf(device));
+    markSharedAddresses();
 }
 
 std::vector<ListChange> LiveList::refresh(const std::vector<camera::FoundDevice>& devices,
@@ -83,6 +96,7 @@ std::vector<ListChange> LiveList::refresh(const std::vector<camera::FoundDevice>
         r.device = *heard;
         if (wasGone) {
             // Back after it was reported gone: to a script it is a device that joined again.
+            r.joinedAt = now;
             r.newUntil = now.addSecs(rules_.newForSeconds);
             changes.push_back({ListChange::Kind::Added, r.device, {}, {}, {}});
         } else if (!fields.empty()) {
@@ -92,7 +106,10 @@ std::vector<ListChange> LiveList::refresh(const std::vector<camera::FoundDevice>
     for (const camera::FoundDevice& device : devices) {
         if (row(device.mac))
             continue;
-        rows_.push_back(LiveRow{device, {}, now.addSecs(rules_.newForSeconds), 0, {}, 0});
+        LiveRow joined = rowOf(device);
+        joined.joinedAt = now;
+        joined.newUntil = now.addSecs(rules_.newForSeconds);
+        rows_.push_back(std::move(joined));
         changes.push_back({ListChange::Kind::Added, device, {}, {}, {}});
     }
     std::vector<ListChange> clashes = markSharedAddresses();

@@ -31,7 +31,8 @@ struct LiveRow {
     camera::FoundDevice device; // as it last answered
     // The address before the last move this list saw ("" when it never moved).
     QString previousIp;
-    // Joined at a refresh (not at the first search): marked new until then.
+    // Joined at a refresh (not at the user's search): when, and marked new until when.
+    QDateTime joinedAt;
     std::optional<QDateTime> newUntil;
     // Refreshes in a row it did not answer, and when the first of them ran.
     int silentRefreshes = 0;
@@ -74,6 +75,10 @@ public:
     // address, mask, gateway or model differ, Gone the refresh at which a device's silence reaches
     // the rule, Clash when the set of devices answering at an address of two or more changes.
     std::vector<ListChange> refresh(const std::vector<camera::FoundDevice>& devices, const QDateTime& now);
+
+    // Devices another search found (the address-range search the user started) join at the end, each
+    // once by MAC, as found by the user's search: not marked new.
+    void join(const std::vector<camera::FoundDevice>& devices);
 
     const std::vector<LiveRow>& rows() const { return rows_; }
     const LiveRow* row(const camera::wire::Mac& mac) const;

@@ -1,5 +1,6 @@
 #include "kit/GuiTest.h"
 
+#include "app/RefreshSettings.h"
 #include "wizard/Windows.h"
 
 #include <QApplication>
@@ -10,6 +11,10 @@ namespace lumen::test {
 GuiTest::~GuiTest() {
     program.reset();
     settle();
+}
+
+GuiTest::GuiTest() {
+    app::rememberRefreshOn(rec.settings.get(), false);
 }
 
 void GuiTest::create(camera::CameraAccessFactory cameras) {

@@ -33,6 +33,9 @@ class GuiTest : public ::testing::Test {
 protected:
     using Rows = std::vector<std::array<QString, 3>>;
 
+    // The main window's list refreshes by itself only in the tests that tick its box: a refresh on
+    // the real clock would come at no step in particular.
+    GuiTest();
     ~GuiTest() override;
 
     // Builds the program without starting it, over `cameras` (the fake segment when not given).

@@ -26,16 +26,6 @@ namespace {
 
 using nlohmann::json;
 
-// "the value was X, expected Y" for two JSON values.
-[[noreturn]] void differs(const QString& what, const json& actual, const json& expected) {
-    fail(QStringLiteral("%1: %2, expected %3").arg(what, shown(actual), shown(expected)));
-}
-
-void expectEqual(const QString& what, const json& actual, const json& expected) {
-    if (actual != expected)
-        differs(what, actual, expected);
-}
-
 json textList(const QStringList& texts) {
     json list = json::array();
     for (const QString& text : texts)

@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "StepFailure.h"
 #include "UserActions.h"
+#include "app/RefreshSettings.h"
 #include "camera/CameraClient.h"
 #include "forms/TextBox.h"
 #include "wizard/Windows.h"
@@ -48,6 +49,10 @@ const std::map<std::string, ScenarioRun::Step>& ScenarioRun::steps() {
         {"close", &ScenarioRun::close},
         {"set_camera", &ScenarioRun::setCamera},
         {"press", &ScenarioRun::press},
+        {"tick", &ScenarioRun::tick},
+        {"wait", &ScenarioRun::wait},
+        {"expect_marks", &ScenarioRun::expectMarks},
+        {"expect_tooltip", &ScenarioRun::expectTooltip},
         {"expect_message", &ScenarioRun::expectMessage},
         {"expect_any_message", &ScenarioRun::expectAnyMessage},
         {"expect_no_message", &ScenarioRun::expectNoMessage},
@@ -88,10 +93,14 @@ std::optional<QString> ScenarioRun::run() {
             return QStringLiteral("the subnet %1 is not ADDRESS/PREFIX").arg(qtext(subnet));
         recorders_.subnets->list.push_back(parsed);
     }
+    // The list refreshes by itself only where a scenario ticks its box: a refresh every 15 s of the
+    // runner's real time would come at no step in particular.
+    app::rememberRefreshOn(recorders_.settings.get(), false);
     // As the program does: its windows' clients share what they learn (routes, sessions).
     program_ = std::make_unique<app::Program>(recorders_.bundle(camera::clientFactory(site_->settings)),
                                               wizard::registerWindows);
     program_->forms.setClock([this] { return personClockMs_; });
+    program_->forms.setWallClock([this] { return scenarioStartTime().addMSecs(personClockMs_); });
     lookup_ = std::make_unique<ControlLookup>(program_->forms);
 
     const nlohmann::json stepList = scenario_.value("steps", nlohmann::json::array());

@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "forms/RecordingServices.h"
 
+#include <QDateTime>
 #include <QString>
 #include <map>
 #include <memory>
@@ -16,6 +17,9 @@
 #include <optional>
 
 namespace lumen::scenarios {
+
+// When a scenario's program starts, by the clock its windows show (LiveListSteps.cpp).
+QDateTime scenarioStartTime();
 
 class ScenarioRun {
 public:
@@ -42,6 +46,11 @@ private:
     void close(const nlohmann::json& step);
     void setCamera(const nlohmann::json& step);
     void press(const nlohmann::json& step);
+    // The live list's clock and timer (LiveListSteps.cpp).
+    void tick(const nlohmann::json& step);
+    void wait(const nlohmann::json& step);
+    void expectMarks(const nlohmann::json& step);
+    void expectTooltip(const nlohmann::json& step);
 
     // Expectations (Expectations.cpp).
     void expectMessage(const nlohmann::json& step);

@@ -1,0 +1,104 @@
+// FrmMain's refresh by itself: every TmrRefresh interval, while the window is idle, it searches again
+// on a runner of its own, without touching the window meanwhile; what the search found is merged into
+// the live list (tasks/LiveList.h), and the rows change where they are. The user's own Search, a batch
+// job or another window stop or skip it.
+
+#include "app/FrmMain.h"
+#include "app/RefreshSettings.h"
+#include "camera/CameraError.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace lumen::app {
+
+namespace {
+// The list's keyboard search takes the letters typed within this time as one word.
+constexpr int TypingPauseMs = 3000;
+} // namespace
+
+void FrmMain::ChkRefresh_Click() {
+    const bool on = ChkRefresh->value() == 1;
+    rememberRefreshOn(services().settings.get(), on);
+    if (on) {
+        TmrRefresh->start();
+        return;
+    }
+    TmrRefresh->stop();
+    refresh_.abandon();
+}
+
+void FrmMain::TmrRefresh_Timer() {
+    if (idleForRefresh())
+        startRefresh();
+}
+
+bool FrmMain::idleForRefresh() const {
+    if (ChkRefresh->value() != 1 || !isVisible() || searching() || refreshing() || reading_.running() ||
+        batchRunning_)
+        return false;
+    // Any other window of the program (a wizard page, a dialog) is something the user is busy with.
+    if (app().visibleForms() != QStringList{QString::fromLatin1(Name)})
+        return false;
+    // A message box, a file dialog, an open menu or drop-down list.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    return !listTyped_.isValid() || listTyped_.elapsed() >= TypingPauseMs;
+}
+
+void FrmMain::startRefresh() {
+    std::vector<camera::wire::Mac> expected;
+    for (const tasks::LiveRow& row : live_.rows())
+        if (row.silentRefreshes == 0)
+            expected.push_back(row.device.mac);
+    refresh_.start(
+        [this, ranges = rangeCamAddresses(), expected](tasks::Worker& worker) {
+            camera::CameraAccess& discovery = worker.cam();
+            discovery.SearchAgain(expected);
+            if (!ranges.empty() && !worker.cancelled())
+                discovery.SearchRanges(
+                    ranges, [&worker](const camera::RangeProgress&) { return !worker.cancelled(); });
+            worker.report([this, devices = discovery.Devices()] { refreshFound(devices); });
+        },
+        [this](std::exception_ptr failure) { refreshEnded(failure); });
+}
+
+void FrmMain::refreshFound(const std::vector<camera::FoundDevice>& devices) {
+    const int selected = List->SelectedRow();
+    const QString selectedIp = selected >= 0 ? List->CellText(selected, 1) : QString();
+    live_.refresh(devices, app().now());
+    showLiveList();
+    // The wizard state names the selected camera where it was clicked: a move takes it along.
+    if (selected >= 0 && List->CellText(selected, 1) != selectedIp)
+        SelectCamera(false);
+}
+
+// A refresh that could not run says so under the list and the next one tries again: a message box
+// every few seconds would bury the window.
+void FrmMain::refreshEnded(std::exception_ptr failure) {
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const camera::CameraError& error) {
+        showStatusNote(tr("The list could not be refreshed: %1").arg(error.description()));
+    } catch (const std::exception& error) {
+        showStatusNote(tr("The list could not be refreshed: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void FrmMain::showLiveList() {
+    cam = services().cameras();
+    cam->AddDevices(live_.devices());
+    rememberRangeCams();
+    fillList();
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List && event->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty())
+        listTyped_.start();
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace lumen::app
