@@ -66,6 +66,7 @@ public:
     explicit Watching(const QString& workstation) {
         EnterNamespace inside(workstation);
         program_.start(LUMENSTRIDE_PATH, {"list", "--watch", "--json", "--interval", "5"});
+        program_.waitForStarted();
     }
     // Reads lines until one holds `wanted` (true) or `timeoutMs` passed (false).
     bool waitFor(const std::string& wanted, int timeoutMs) {
@@ -76,7 +77,7 @@ public:
             if (std::any_of(lines_.begin(), lines_.end(),
                             [&](const std::string& line) { return line.find(wanted) != std::string::npos; }))
                 return true;
-            if (deadline.hasExpired() || program_.state() != QProcess::Running)
+            if (deadline.hasExpired() || program_.state() == QProcess::NotRunning)
                 return false;
             program_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         }
@@ -114,8 +115,9 @@ TEST_P(WatchLan, APluggedInCameraIsAddedAndAnUnpluggedOneGoneAndEveryLineIsTrue)
     const int lossPercent = GetParam();
     LanBed bed(std::vector<json>{segment()});
     REQUIRE_BED(bed);
-    if (lossPercent > 0)
+    if (lossPercent > 0) {
         ASSERT_TRUE(bed.fault({"loss", QString::number(lossPercent)})) << bed.faultError().toStdString();
+    }
     const QString control = bed.value("CONTROL_0");
     // Each step waits for what the step before should show, at most a few searches (a search on a
     // lossy wire takes up to 8 s); at 20 % a line that does not come is no lie, and the run goes on.
