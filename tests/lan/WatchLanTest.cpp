@@ -138,6 +138,8 @@ TEST_P(WatchLan, APluggedInCameraIsAddedAndAnUnpluggedOneGoneAndEveryLineIsTrue)
     shown = watching.waitFor("\"gone\"", FewSearchesMs) && shown;
     const int exitCode = watching.stop();
     std::printf("%s", qPrintable(watching.err()));
+    for (const std::string& line : watching.lines())
+        std::printf("%s\n", line.c_str());
     EXPECT_EQ(exitCode, 0);
     if (exact) {
         EXPECT_TRUE(shown);
