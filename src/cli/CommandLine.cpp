@@ -79,8 +79,11 @@ struct Options {
     QCommandLineOption watch{QStringLiteral("watch"),
                              tr("list: keep searching and print one line per change until interrupted.")};
     QCommandLineOption interval{QStringLiteral("interval"),
-                                tr("list --watch: seconds between the starts of two searches, from 5 to 300 "
-                                   "(default 15)."),
+                                tr("list --watch: seconds between the starts of two searches, from %1 to %2 "
+                                   "(default %3).")
+                                    .arg(ShortestWatchInterval)
+                                    .arg(LongestWatchInterval)
+                                    .arg(DefaultWatchInterval),
                                 QStringLiteral("S")};
     QCommandLineOption range{QStringLiteral("range"),
                              tr("list, assign: also search every address of this range by unicast, as an "
