@@ -14,7 +14,8 @@ namespace {
 
 const char* const Usage =
     "Usage: lumenstride [--interface NAME]... [--segment HOST:PORT]\n"
-    "       lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]\n"
+    "       lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--watch [--interval S]]\n"
+    "                        [--segment HOST:PORT]\n"
     "       lumenstride assign --from IP --mask M [--gateway G] [--dns1 D] [--dns2 D]\n"
     "                          --login ID --password-file FILE [--only-unassigned]\n"
     "                          [--interface NAME]... [--range CIDR]... [--segment HOST:PORT]\n"
@@ -34,6 +35,12 @@ const char* const About =
     "        Exits 0 once the search ran, even when it found nothing.\n"
     "        --range CIDR (repeatable) also asks every address of a range by unicast, which finds\n"
     "        cameras behind routers and on other VLANs; a progress line shows on a terminal.\n"
+    "        --watch keeps searching, --interval seconds (5 to 300, default 15) between the starts\n"
+    "        of two searches, and prints one line per change until interrupted (Ctrl+C, SIGTERM;\n"
+    "        exit status 0): \"added MAC IP MODEL\" (the first search adds every device),\n"
+    "        \"changed MAC FIELD OLD -> NEW\" (ip, mask, gateway, model), \"gone MAC IP\" (silent\n"
+    "        for three searches in a row), \"clash IP MAC MAC...\" (an address that two or more\n"
+    "        devices answer at); with --json one JSON object per line with the key event.\n"
     "  assign  Give many cameras new addresses in one run: search, then give the listed cameras\n"
     "        (with --only-unassigned those at the factory address 192.168.0.20), in list order,\n"
     "        the addresses from --from up, skipping addresses that a listed camera holds or another\n"
@@ -66,7 +73,18 @@ struct Options {
                                     tr("Search the local network only out of this network interface; "
                                        "repeat it for several. Not with --segment."),
                                     QStringLiteral("NAME")};
-    QCommandLineOption json{QStringLiteral("json"), tr("list: print a JSON array instead of a table.")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            tr("list: print a JSON array instead of a table (--watch: one JSON object per "
+                               "line).")};
+    QCommandLineOption watch{QStringLiteral("watch"),
+                             tr("list: keep searching and print one line per change until interrupted.")};
+    QCommandLineOption interval{QStringLiteral("interval"),
+                                tr("list --watch: seconds between the starts of two searches, from %1 to %2 "
+                                   "(default %3).")
+                                    .arg(ShortestWatchInterval)
+                                    .arg(LongestWatchInterval)
+                                    .arg(DefaultWatchInterval),
+                                QStringLiteral("S")};
     QCommandLineOption range{QStringLiteral("range"),
                              tr("list, assign: also search every address of this range by unicast, as an "
                                 "address and a prefix length (10.20.0.0/22), at most a /16; repeat it for "
@@ -144,6 +162,28 @@ AssignArguments assignArgumentsFrom(const QCommandLineParser& parser, const Opti
     return a;
 }
 
+// --watch and its --interval, which belong to list.
+void readWatch(const QCommandLineParser& parser, const Options& options, bool list, Invocation& call) {
+    const bool watch = parser.isSet(options.watch);
+    if (watch && !list)
+        throw ArgumentError(tr("--watch belongs to the list command: lumenstride list --watch."));
+    const auto interval = single(parser, options.interval);
+    if (interval && !watch)
+        throw ArgumentError(
+            tr("--interval belongs to list --watch: lumenstride list --watch --interval 30."));
+    if (watch)
+        call.command = Command::Watch;
+    if (!interval)
+        return;
+    bool ok = false;
+    call.watchInterval = interval->toInt(&ok);
+    if (!ok || call.watchInterval < ShortestWatchInterval || call.watchInterval > LongestWatchInterval)
+        throw ArgumentError(tr("--interval takes a number of seconds from %1 to %2, not \"%3\".")
+                                .arg(ShortestWatchInterval)
+                                .arg(LongestWatchInterval)
+                                .arg(*interval));
+}
+
 // Only names that exist nowhere are refused: an interface that is down now may be up by the time
 // the user clicks Search, and the search itself says when it had no usable interface.
 void checkInterfaces(const QStringList& names) {
@@ -175,6 +215,7 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     call.json = parser.isSet(options.json);
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));
+    readWatch(parser, options, list, call);
     const QStringList ranges = parser.values(options.range);
     if (!ranges.isEmpty() && !list && !assign)
         throw ArgumentError(tr("--range belongs to the list and assign commands: lumenstride list --range "
@@ -241,6 +282,7 @@ Invocation parseCommandLine(const QStringList& words, const QString& version, st
     QCommandLineParser parser;
     parser.addOptions(
         {options.help, options.version, options.segment, options.lanInterface, options.json, options.range});
+    parser.addOptions({options.watch, options.interval});
     parser.addOptions(options.assignOnly());
     try {
         refusePasswordOption(words);

@@ -1,7 +1,8 @@
 #pragma once
-// The program's command line, for all of its forms: the windows (no command), `list` and `assign`. Whatever
-// can be checked before a search is checked here, so a mistake ends the program at once with a
-// message and the usage: stray words, the segment, the interface names, the address ranges.
+// The program's command line, for all of its forms: the windows (no command), `list` (once, or with
+// --watch until interrupted) and `assign`. Whatever can be checked before a search is checked here,
+// so a mistake ends the program at once with a message and the usage: stray words, the segment, the
+// interface names, the address ranges, the interval.
 //   const Invocation call = parseCommandLine(words, version, std::cout, std::cerr);
 //   if (call.command == Command::Exit)
 //       return call.exitCode;
@@ -14,6 +15,7 @@
 #include "camera/ClientSettings.h"
 #include "cli/AssignArguments.h"
 #include "cli/SegmentArgument.h"
+#include "cli/WatchCommand.h"
 
 #include <QStringList>
 #include <iosfwd>
@@ -22,7 +24,7 @@
 
 namespace lumen::cli {
 
-enum class Command { Windows, List, Assign, Exit };
+enum class Command { Windows, List, Watch, Assign, Exit };
 
 inline constexpr int UsageExitCode = 2;
 
@@ -31,7 +33,8 @@ struct Invocation {
     int exitCode = 0;       // Command::Exit: 0 after --help or --version, UsageExitCode after an error
     QStringList interfaces; // --interface: the local network, out of these only
     std::optional<SegmentArgument> segment;   // --segment: a simulated segment instead
-    bool json = false;                        // list: a JSON array instead of a table
+    bool json = false;                        // list: a JSON array (--watch: JSON Lines) instead of text
+    int watchInterval = DefaultWatchInterval; // list --watch: seconds between the starts of searches
     std::vector<camera::AddressRange> ranges; // --range: address ranges searched by unicast too
     AssignArguments assign;                   // assign: checked, with the password read from its file
 };

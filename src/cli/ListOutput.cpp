@@ -16,15 +16,6 @@ namespace {
 constexpr std::size_t ColumnCount = 7;
 using Line = std::array<QString, ColumnCount>;
 
-// What devices report goes to a terminal: control and format characters (escape sequences, line
-// breaks, direction overrides) would let a device rewrite or disguise the table.
-QString printable(QString text) {
-    for (QChar& c : text)
-        if (!c.isPrint() && !c.isSurrogate())
-            c = QLatin1Char('?');
-    return text;
-}
-
 Line cellsOf(const camera::FoundDevice& device) {
     return {camera::colonMac(device.mac),
             printable(device.ip),
@@ -45,6 +36,13 @@ void printLine(const Line& cells, const std::array<qsizetype, ColumnCount>& widt
 }
 
 } // namespace
+
+QString printable(QString text) {
+    for (QChar& c : text)
+        if (!c.isPrint() && !c.isSurrogate())
+            c = QLatin1Char('?');
+    return text;
+}
 
 void printTable(const std::vector<camera::FoundDevice>& devices, std::ostream& out) {
     std::vector<Line> lines = {Line{QStringLiteral("MAC"), QStringLiteral("IP"), QStringLiteral("MASK"),

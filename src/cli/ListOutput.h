@@ -5,10 +5,16 @@
 
 #include "camera/FoundDevice.h"
 
+#include <QString>
 #include <iosfwd>
 #include <vector>
 
 namespace lumen::cli {
+
+// What a device reported, fit for a terminal: control and format characters (escape sequences, line
+// breaks, direction overrides) would let a device rewrite or disguise what is printed, and each
+// becomes "?".
+QString printable(QString text);
 
 // MACs as "00:05:5D:01:02:03"; assigned: the IP is not the factory address; interface: the one the
 // device answered on ("" over a simulated segment).

@@ -2,6 +2,7 @@
 //   lumenstride [--interface NAME]... [--segment HOST:PORT]                the windows
 //   lumenstride list [--interface NAME]... [--range CIDR]... [--json] [--segment HOST:PORT]
 //                                                                         the cameras found, printed
+//   lumenstride list --watch [--interval S] ...                           their changes, as they come
 //   lumenstride assign --from IP --mask M ... [--range CIDR]... --password-file FILE   many cameras'
 //   addresses
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
@@ -15,6 +16,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
 #include "cli/RangePace.h"
+#include "cli/WatchCommand.h"
 #include "forms/QtServices.h"
 #include "wizard/Windows.h"
 
@@ -82,6 +84,16 @@ int runList(int argc, char** argv, const lumen::cli::Invocation& call) {
     return lumen::cli::runList(lumen::camera::clientFactory(*settings), request, std::cout, std::cerr);
 }
 
+int runWatch(int argc, char** argv, const lumen::cli::Invocation& call) {
+    QCoreApplication application(argc, argv);
+    const auto settings = clientSettings(call);
+    if (!settings)
+        return lumen::cli::UsageExitCode;
+    const lumen::cli::WatchRequest request{call.json, call.ranges, std::chrono::seconds(call.watchInterval)};
+    return lumen::cli::runWatchUntilSignalled(lumen::camera::clientFactory(*settings), request, std::cout,
+                                              std::cerr);
+}
+
 int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
     QCoreApplication application(argc, argv);
     const auto settings = clientSettings(call);
@@ -106,6 +118,8 @@ int main(int argc, char** argv) {
         return call.exitCode;
     case lumen::cli::Command::List:
         return runList(argc, argv, call);
+    case lumen::cli::Command::Watch:
+        return runWatch(argc, argv, call);
     case lumen::cli::Command::Assign:
         return runAssign(argc, argv, call);
     case lumen::cli::Command::Windows:

@@ -57,7 +57,7 @@ void check(const Case& row, const Finished& result) {
 // Every mistake is an error with the usage, before any search.
 const char* const WithUsage =
     "\nUsage: lumenstride \\[--interface NAME\\]\\.\\.\\. \\[--segment HOST:PORT\\]\n"
-    "       lumenstride list .*\n       lumenstride assign (.|\n)*\nTry lumenstride --help\\.\n$";
+    "       lumenstride list (.|\n)*\n       lumenstride assign (.|\n)*\nTry lumenstride --help\\.\n$";
 
 } // namespace
 
@@ -158,6 +158,31 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          {"--range", "10.20.0.0/22", "--segment", segment},
          2,
          "^lumenstride: --range belongs to the list and assign commands"},
+        // Watching: list only, its interval within bounds.
+        {"--watch without list",
+         {"--watch", "--segment", segment},
+         2,
+         "^lumenstride: --watch belongs to the list command: lumenstride list --watch\\."},
+        {"--interval without --watch",
+         {"list", "--interval", "30", "--segment", segment},
+         2,
+         "^lumenstride: --interval belongs to list --watch"},
+        {"interval below 5 s",
+         {"list", "--watch", "--interval", "4", "--segment", segment},
+         2,
+         "^lumenstride: --interval takes a number of seconds from 5 to 300, not \"4\"\\."},
+        {"interval above 300 s",
+         {"list", "--watch", "--interval", "301", "--segment", segment},
+         2,
+         "--interval takes a number of seconds from 5 to 300, not \"301\""},
+        {"interval that is no number",
+         {"list", "--watch", "--interval", "5s", "--segment", segment},
+         2,
+         "--interval takes a number of seconds from 5 to 300, not \"5s\""},
+        {"two intervals",
+         {"list", "--watch", "--interval", "5", "--interval", "10", "--segment", segment},
+         2,
+         "^lumenstride: --interval is given more than once; give it once\\."},
         // Help and version print and end, with no display.
         {"help",
          {"--help"},
@@ -165,9 +190,12 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
          "^$",
          "^Usage: lumenstride \\[--interface NAME\\]\\.\\.\\. \\[--segment HOST:PORT\\]\n"
          "       lumenstride list \\[--interface NAME\\]\\.\\.\\. \\[--range CIDR\\]\\.\\.\\. \\[--json\\] "
-         "\\[--segment HOST:PORT\\]\n"
+         "\\[--watch \\[--interval S\\]\\]\n"
+         "                        \\[--segment HOST:PORT\\]\n"
          "(.|\n)*  list  Search once(.|\n)*keys mac, ip, mask, gateway, model, assigned, interface"
-         "(.|\n)*--segment <HOST:PORT>(.|\n)*--interface <NAME>(.|\n)*--json(.|\n)*--range <CIDR>"},
+         "(.|\n)*--watch keeps searching(.|\n)*\"changed MAC FIELD OLD -> NEW\""
+         "(.|\n)*--segment <HOST:PORT>(.|\n)*--interface <NAME>(.|\n)*--json(.|\n)*--range <CIDR>"
+         "(.|\n)*--watch(.|\n)*--interval <S>"},
         {"version", {"--version"}, 0, "^$", "^\\d+\\.\\d+\\.\\d+\n$"},
     };
     for (const Case& row : cases) {
