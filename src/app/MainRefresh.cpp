@@ -47,9 +47,11 @@ bool FrmMain::idleForRefresh() const {
 }
 
 void FrmMain::startRefresh() {
+    // The cameras that answered last time are expected to answer the broadcast again, except those
+    // found only by range: they answer only at their addresses.
     std::vector<camera::wire::Mac> expected;
     for (const tasks::LiveRow& row : live_.rows())
-        if (row.silentRefreshes == 0)
+        if (row.silentRefreshes == 0 && !row.device.foundByRange)
             expected.push_back(row.device.mac);
     refresh_.start(
         [this, ranges = rangeCamAddresses(), expected](tasks::Worker& worker) {
