@@ -217,7 +217,7 @@ int run(int seconds) {
         for (int r = 0; r < main.List->RowCount(); ++r)
             rows[app::TrimSpaces(main.List->CellText(r, 0))] = {
                 app::TrimSpaces(main.List->CellText(r, 1)),
-                main.List->CellText(r, 3).startsWith(QStringLiteral("not answering"))};
+                main.List->CellText(r, 3).startsWith(QStringLiteral("silent since"))};
         return rows;
     };
     QTimer watcher;

@@ -71,13 +71,13 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
 
     List = new forms::ListBox(QStringLiteral("List"), this);
     const int listTop = content.top() + chooserHeight + 8;
-    const int statusHeight = 40;
+    const int statusHeight = 56; // three lines: the count, the marks and the subnet remark
     const int listHeight = height() - listTop - forms::look::Margin - statusHeight;
     List->setGeometry(listLeft, listTop, listWidth, listHeight);
     // The State column says what a refresh saw (LiveRowLook.h).
     List->setColumns({QStringLiteral("Mac Address"), QStringLiteral("Current IP Address"),
                       QStringLiteral("Assigned"), tr("State")},
-                     {64, 64, 36, 76});
+                     {130, 124, 62, 119});
     List->headerItem()->setToolTip(2, assignedColumnTip());
     List->installEventFilter(this);
     LblStatus = new forms::Label(QStringLiteral("LblStatus"), QString(), this);

@@ -33,7 +33,7 @@ RowLook rowLook(const tasks::LiveRow& row, bool notAnswering, const QDateTime& n
     }
     if (notAnswering) {
         if (look.state.isEmpty())
-            look.state = tr("not answering since %1").arg(timeOfDay(row.silentSince));
+            look.state = tr("silent since %1").arg(timeOfDay(row.silentSince));
         look.greyed = true;
         tips << tr("Not answering since %1. It leaves the list at the next Search.")
                     .arg(timeOfDay(row.silentSince));

@@ -12,7 +12,7 @@
 namespace lumen::app {
 
 struct RowLook {
-    QString state;   // the State column: "new", "not answering since 14:02", "address shared", ""
+    QString state;   // the State column: "new", "silent since 14:02", "address shared", ""
     QString toolTip; // every mark said in full, a line each
     bool greyed = false;
     QColor background; // invalid: none
