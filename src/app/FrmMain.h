@@ -122,6 +122,7 @@ private:
     // No search runs and the user is not busy with anything the refresh could disturb.
     bool idleForRefresh() const;
     void startRefresh();
+    void refreshAnswered(const camera::FoundDevice& device);
     void refreshFound(const std::vector<camera::FoundDevice>& devices);
     void refreshEnded(std::exception_ptr failure);
     // cam takes the live list's devices, and the list shows them.
@@ -162,6 +163,7 @@ private:
     forms::WindowWork refresh_{*this};
     tasks::LiveList live_;
     QElapsedTimer listTyped_; // since the user last typed in the list (its keyboard search)
+    bool liveShowPending_ = false;
 };
 
 } // namespace lumen::app

@@ -1,7 +1,7 @@
 // FrmMain's refresh by itself: every TmrRefresh interval, while the window is idle, it searches again
-// on a runner of its own, without touching the window meanwhile; what the search found is merged into
-// the live list (tasks/LiveList.h), and the rows change where they are. The user's own Search, a batch
-// job or another window stop or skip it.
+// on a runner of its own, leaving the window to the user meanwhile; each answer is merged into the
+// live list (tasks/LiveList.h) as it comes, the silent cameras when the search ends, and the rows
+// change where they are. The user's own Search, a batch job or another window stop or skip it.
 
 #include "app/FrmMain.h"
 #include "app/RefreshSettings.h"
@@ -56,6 +56,9 @@ void FrmMain::startRefresh() {
     refresh_.start(
         [this, ranges = rangeCamAddresses(), expected](tasks::Worker& worker) {
             camera::CameraAccess& discovery = worker.cam();
+            discovery.OnDeviceFound([this, &worker](const camera::FoundDevice& device) {
+                worker.report([this, device] { refreshAnswered(device); });
+            });
             discovery.SearchAgain(expected);
             if (!ranges.empty() && !worker.cancelled())
                 discovery.SearchRanges(
@@ -65,14 +68,24 @@ void FrmMain::startRefresh() {
         [this](std::exception_ptr failure) { refreshEnded(failure); });
 }
 
+// A camera that joined, moved or came back shows as soon as it answers, not only when the refresh
+// ends; the rows are shown again at most every ShowEveryMs, however many answers change something.
+void FrmMain::refreshAnswered(const camera::FoundDevice& device) {
+    constexpr int ShowEveryMs = 100;
+    if (live_.heard(device, app().now()).empty() || liveShowPending_)
+        return;
+    liveShowPending_ = true;
+    QTimer::singleShot(ShowEveryMs, this, [this] {
+        liveShowPending_ = false;
+        // A search the user started since has the list.
+        if (!searching())
+            app().guard([this] { showLiveList(); });
+    });
+}
+
 void FrmMain::refreshFound(const std::vector<camera::FoundDevice>& devices) {
-    const int selected = List->SelectedRow();
-    const QString selectedIp = selected >= 0 ? List->CellText(selected, 1) : QString();
     live_.refresh(devices, app().now());
     showLiveList();
-    // The wizard state names the selected camera where it was clicked: a move takes it along.
-    if (selected >= 0 && List->CellText(selected, 1) != selectedIp)
-        SelectCamera(false);
 }
 
 // A refresh that could not run says so under the list and the next one tries again: a message box
@@ -90,10 +103,15 @@ void FrmMain::refreshEnded(std::exception_ptr failure) {
 }
 
 void FrmMain::showLiveList() {
+    const int selected = List->SelectedRow();
+    const QString selectedIp = selected >= 0 ? List->CellText(selected, 1) : QString();
     cam = services().cameras();
     cam->AddDevices(live_.devices());
     rememberRangeCams();
     fillList();
+    // The wizard state names the selected camera where it was clicked: a move takes it along.
+    if (selected >= 0 && List->CellText(selected, 1) != selectedIp)
+        SelectCamera(false);
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -76,42 +76,63 @@ void LiveList::join(const std::vector<camera::FoundDevice>& devices) {
     markSharedAddresses();
 }
 
+std::optional<ListChange> LiveList::merge(LiveRow& r, const camera::FoundDevice& heard,
+                                          const QDateTime& now) {
+    const bool wasGone = notAnswering(r);
+    r.silentRefreshes = 0;
+    std::vector<ListChange::Field> fields = changedFields(r.device, heard);
+    if (heard.ip != r.device.ip)
+        r.previousIp = r.device.ip;
+    r.device = heard;
+    if (wasGone) {
+        // Back after it was reported gone: to a script it is a device that joined again.
+        r.joinedAt = now;
+        r.newUntil = now.addSecs(rules_.newForSeconds);
+        return ListChange{ListChange::Kind::Added, r.device, {}, {}, {}};
+    }
+    if (!fields.empty())
+        return ListChange{ListChange::Kind::Changed, r.device, std::move(fields), {}, {}};
+    return std::nullopt;
+}
+
+ListChange LiveList::append(const camera::FoundDevice& device, const QDateTime& now) {
+    LiveRow joined = rowOf(device);
+    joined.joinedAt = now;
+    joined.newUntil = now.addSecs(rules_.newForSeconds);
+    rows_.push_back(std::move(joined));
+    return ListChange{ListChange::Kind::Added, device, {}, {}, {}};
+}
+
+std::vector<ListChange> LiveList::heard(const camera::FoundDevice& device, const QDateTime& now) {
+    std::vector<ListChange> changes;
+    auto listed = std::find_if(rows_.begin(), rows_.end(),
+                               [&](const LiveRow& r) { return r.device.mac == device.mac; });
+    if (listed == rows_.end())
+        changes.push_back(append(device, now));
+    else if (std::optional<ListChange> change = merge(*listed, device, now))
+        changes.push_back(std::move(*change));
+    std::vector<ListChange> clashes = markSharedAddresses();
+    changes.insert(changes.end(), clashes.begin(), clashes.end());
+    return changes;
+}
+
 std::vector<ListChange> LiveList::refresh(const std::vector<camera::FoundDevice>& devices,
                                           const QDateTime& now) {
     std::vector<ListChange> changes;
     for (LiveRow& r : rows_) {
-        const camera::FoundDevice* heard = findDevice(devices, r.device.mac);
-        if (!heard) {
-            if (r.silentRefreshes++ == 0)
-                r.silentSince = now;
-            if (r.silentRefreshes == rules_.silentRefreshesToGone)
-                changes.push_back({ListChange::Kind::Gone, r.device, {}, {}, {}});
+        if (const camera::FoundDevice* heard = findDevice(devices, r.device.mac)) {
+            if (std::optional<ListChange> change = merge(r, *heard, now))
+                changes.push_back(std::move(*change));
             continue;
         }
-        const bool wasGone = notAnswering(r);
-        r.silentRefreshes = 0;
-        std::vector<ListChange::Field> fields = changedFields(r.device, *heard);
-        if (heard->ip != r.device.ip)
-            r.previousIp = r.device.ip;
-        r.device = *heard;
-        if (wasGone) {
-            // Back after it was reported gone: to a script it is a device that joined again.
-            r.joinedAt = now;
-            r.newUntil = now.addSecs(rules_.newForSeconds);
-            changes.push_back({ListChange::Kind::Added, r.device, {}, {}, {}});
-        } else if (!fields.empty()) {
-            changes.push_back({ListChange::Kind::Changed, r.device, std::move(fields), {}, {}});
-        }
+        if (r.silentRefreshes++ == 0)
+            r.silentSince = now;
+        if (r.silentRefreshes == rules_.silentRefreshesToGone)
+            changes.push_back({ListChange::Kind::Gone, r.device, {}, {}, {}});
     }
-    for (const camera::FoundDevice& device : devices) {
-        if (row(device.mac))
-            continue;
-        LiveRow joined = rowOf(device);
-        joined.joinedAt = now;
-        joined.newUntil = now.addSecs(rules_.newForSeconds);
-        rows_.push_back(std::move(joined));
-        changes.push_back({ListChange::Kind::Added, device, {}, {}, {}});
-    }
+    for (const camera::FoundDevice& device : devices)
+        if (!row(device.mac))
+            changes.push_back(append(device, now));
     std::vector<ListChange> clashes = markSharedAddresses();
     changes.insert(changes.end(), clashes.begin(), clashes.end());
     return changes;

@@ -75,6 +75,10 @@ public:
     // address, mask, gateway or model differ, Gone the refresh at which a device's silence reaches
     // the rule, Clash when the set of devices answering at an address of two or more changes.
     std::vector<ListChange> refresh(const std::vector<camera::FoundDevice>& devices, const QDateTime& now);
+    // One device's answer to a refresh still in hand, merged at once (so a window shows it as it
+    // comes): what it changed, and a Clash it made. The refresh's own merge afterwards finds it
+    // merged and reports only what else changed.
+    std::vector<ListChange> heard(const camera::FoundDevice& device, const QDateTime& now);
 
     // Devices another search found (the address-range search the user started) join at the end, each
     // once by MAC, as found by the user's search: not marked new.
@@ -100,6 +104,10 @@ public:
     std::vector<camera::FoundDevice> devices() const;
 
 private:
+    // A listed device that answered: its row takes the answer; a change when one shows.
+    std::optional<ListChange> merge(LiveRow& row, const camera::FoundDevice& heard, const QDateTime& now);
+    // A device not listed joins at the end, new.
+    ListChange append(const camera::FoundDevice& device, const QDateTime& now);
     // Recounts the devices sharing each address among those answering; returns a Clash for every
     // address whose set of sharers of two or more is new.
     std::vector<ListChange> markSharedAddresses();

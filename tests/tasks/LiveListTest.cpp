@@ -144,5 +144,20 @@ TEST(LiveList, AClashIsToldOnceWhenItBeginsAndASilentCameraHoldsNoAddress) {
               std::vector<std::string>{"clash 192.168.0.21 01 02"});
 }
 
+TEST(LiveList, AnAnswerMergedAsItComesIsNotToldAgainWhenItsRefreshEnds) {
+    LiveList live;
+    live.restart({device(1, "192.168.0.21"), device(2, "192.168.0.22")}, at(0));
+    EXPECT_EQ(said(live.heard(device(3, "192.168.0.22"), at(15))),
+              (std::vector<std::string>{"added 03", "clash 192.168.0.22 02 03"}));
+    EXPECT_EQ(said(live.heard(device(1, "192.168.0.31"), at(15))),
+              std::vector<std::string>{"changed 01 ip 192.168.0.21>192.168.0.31"});
+    EXPECT_TRUE(said(live.heard(device(2, "192.168.0.22"), at(15))).empty());
+    EXPECT_TRUE(
+        said(live.refresh({device(1, "192.168.0.31"), device(2, "192.168.0.22"), device(3, "192.168.0.22")},
+                          at(15)))
+            .empty());
+    EXPECT_TRUE(live.row(device(3, "").mac)->isNew(at(15)));
+}
+
 } // namespace
 } // namespace lumen::tasks
