@@ -174,32 +174,46 @@ int run(int seconds) {
         present[n] = n < Cameras;
         ip[n] = ipOf(n);
     }
+    // Joins plug in the spares, then the cameras unplugged longest ago (greyed by then); leaves take
+    // every third camera in turn, moves the next ones, round and round.
     int nextSpare = Cameras, nextLeave = 0, nextMove = 1, movedTo = 0, kind = 0;
+    std::deque<std::pair<int, qint64>> unplugged; // camera, when
     std::deque<Change> pending;
     std::vector<qint64> joinMs, moveMs, leaveMs;
+    const auto plug = [&](int camera, bool in) {
+        control(controlPath,
+                {{"request", "set_camera"}, {"camera", macOf(camera).toStdString()}, {"present", in}});
+        present[camera] = in;
+    };
 
     QTimer changer;
     changer.setInterval(1000);
     QObject::connect(&changer, &QTimer::timeout, [&] {
-        Change c{Change::Kind(kind++ % 3), 0, {}, clock.elapsed()};
-        if (c.kind == Change::Join && nextSpare < Cameras + Spares) {
-            c.camera = nextSpare++;
-            control(
-                controlPath,
-                {{"request", "set_camera"}, {"camera", macOf(c.camera).toStdString()}, {"present", true}});
-            present[c.camera] = true;
+        const qint64 now = clock.elapsed();
+        Change c{Change::Kind(kind++ % 3), 0, {}, now};
+        if (c.kind == Change::Join) {
+            if (nextSpare < Cameras + Spares) {
+                c.camera = nextSpare++;
+            } else if (!unplugged.empty() && now - unplugged.front().second > 30000) {
+                c.camera = unplugged.front().first;
+                unplugged.pop_front();
+            } else {
+                c.kind = Change::Move;
+            }
+        }
+        if (c.kind == Change::Join) {
+            plug(c.camera, true);
             c.ip = ip[c.camera];
         } else if (c.kind == Change::Leave) {
+            while (!present[nextLeave])
+                nextLeave = (nextLeave + 3) % (Cameras - Cameras % 3);
             c.camera = nextLeave;
-            nextLeave += 3;
-            control(
-                controlPath,
-                {{"request", "set_camera"}, {"camera", macOf(c.camera).toStdString()}, {"present", false}});
-            present[c.camera] = false;
+            nextLeave = (nextLeave + 3) % (Cameras - Cameras % 3);
+            plug(c.camera, false);
+            unplugged.emplace_back(c.camera, now);
         } else {
-            c.kind = Change::Move;
             c.camera = nextMove;
-            nextMove += 3;
+            nextMove = nextMove + 3 < Cameras ? nextMove + 3 : 1;
             c.ip = QStringLiteral("10.200.%1.%2").arg(movedTo / 250).arg(1 + movedTo % 250);
             ++movedTo;
             control(controlPath, {{"request", "set_camera"},
