@@ -9,12 +9,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <map>
 
 namespace lumen::app {
 
 namespace {
 // The list's keyboard search takes the letters typed within this time as one word.
 constexpr int TypingPauseMs = 3000;
+
+// What of a camera's answer the live list tells apart.
+QString answerShown(const camera::FoundDevice& device) {
+    return device.ip + QLatin1Char('/') + device.mask + QLatin1Char('/') + device.gateway + QLatin1Char('/') +
+           device.model;
+}
 } // namespace
 
 void FrmMain::ChkRefresh_Click() {
@@ -50,14 +57,24 @@ void FrmMain::startRefresh() {
     // The cameras that answered last time are expected to answer the broadcast again, except those
     // found only by range: they answer only at their addresses.
     std::vector<camera::wire::Mac> expected;
-    for (const tasks::LiveRow& row : live_.rows())
-        if (row.silentRefreshes == 0 && !row.device.foundByRange)
+    // What each camera that answered last time said: an answer that says the same changes nothing
+    // the window shows, so only the others reach it before the refresh ends (hundreds of answers
+    // in one burst would hold up the window).
+    std::map<camera::wire::Mac, QString> answered;
+    for (const tasks::LiveRow& row : live_.rows()) {
+        if (row.silentRefreshes != 0)
+            continue;
+        answered[row.device.mac] = answerShown(row.device);
+        if (!row.device.foundByRange)
             expected.push_back(row.device.mac);
+    }
     refresh_.start(
-        [this, ranges = rangeCamAddresses(), expected](tasks::Worker& worker) {
+        [this, ranges = rangeCamAddresses(), expected, answered](tasks::Worker& worker) {
             camera::CameraAccess& discovery = worker.cam();
-            discovery.OnDeviceFound([this, &worker](const camera::FoundDevice& device) {
-                worker.report([this, device] { refreshAnswered(device); });
+            discovery.OnDeviceFound([this, &worker, &answered](const camera::FoundDevice& device) {
+                const auto before = answered.find(device.mac);
+                if (before == answered.end() || before->second != answerShown(device))
+                    worker.report([this, device] { refreshAnswered(device); });
             });
             discovery.SearchAgain(expected);
             if (!ranges.empty() && !worker.cancelled())

@@ -51,7 +51,9 @@ void ListBox::setCellText(int row, int column, const QString& text) {
     if (!item || column < 0 || column >= columnCount())
         throw std::out_of_range("the list " + objectName().toStdString() + " has no cell (" +
                                 std::to_string(row) + ", " + std::to_string(column) + ")");
-    item->setText(column, text);
+    // Unchanged cells are left alone: a list refreshed in place redraws only what changed.
+    if (item->text(column) != text)
+        item->setText(column, text);
 }
 
 void ListBox::setRowLook(int row, const QString& toolTip, bool greyed, const QColor& background) {
@@ -59,10 +61,13 @@ void ListBox::setRowLook(int row, const QString& toolTip, bool greyed, const QCo
     if (!item)
         return;
     const QBrush text = greyed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    const QBrush tint = background.isValid() ? QBrush(background) : QBrush();
+    if (item->toolTip(0) == toolTip && item->foreground(0) == text && item->background(0) == tint)
+        return;
     for (int column = 0; column < columnCount(); ++column) {
         item->setToolTip(column, toolTip);
         item->setForeground(column, text);
-        item->setBackground(column, background.isValid() ? QBrush(background) : QBrush());
+        item->setBackground(column, tint);
     }
 }
 
