@@ -95,8 +95,8 @@ ImageHeader readImageHeader(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ImageError(Fault::Unreadable,
-                         tr("The file %1 cannot be read: %2. Check its name and that you may read it.")
-                             .arg(path, file.errorString()));
+                         tr("The file cannot be read: %1. Check its name and that you may read it.")
+                             .arg(file.errorString()));
     return readImageHeader(file, std::uint64_t(file.size()));
 }
 

@@ -44,8 +44,8 @@ bool payloadMatches(const QString& path, const ImageHeader& header, const HashPr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(header.payloadOffset)))
         throw ImageError(Fault::Unreadable,
-                         tr("The file %1 cannot be read: %2. Check its name and that you may read it.")
-                             .arg(path, file.errorString()));
+                         tr("The file cannot be read: %1. Check its name and that you may read it.")
+                             .arg(file.errorString()));
     const Sha256 hash = hashStream(file, header.manifest.payloadSize, progress);
     // The file's size was checked with the header; it has grown or shrunk since when this is not the end.
     if (!file.atEnd())
