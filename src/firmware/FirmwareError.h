@@ -29,7 +29,7 @@ enum class Fault {
     PayloadSize,       // the manifest's payload size is out of bounds
     PayloadTruncated,  // the file is shorter than the manifest says
     TrailingBytes,     // the file is longer than the manifest says
-    PayloadChanged,    // the payload file changed while it was being signed
+    PayloadChanged,    // writing only: the payload file changed while it was being signed
 };
 
 class ImageError : public FirmwareError {

@@ -26,7 +26,7 @@ struct ImageHeader {
 
 // Throws ImageError with the first fault found (firmware/FirmwareError.h lists them in order).
 ImageHeader readImageHeader(const QString& path);
-// The same from an open device positioned at the image's start, whose whole size is fileSize.
+// The same from an open device at position 0, holding the image alone, fileSize bytes long.
 ImageHeader readImageHeader(QIODevice& device, std::uint64_t fileSize);
 
 } // namespace lumen::firmware

@@ -7,6 +7,7 @@
 #include "firmware/Text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <sodium.h>
 #include <vector>
@@ -68,13 +69,19 @@ Manifest writeImage(const ImageFields& fields, const QString& payloadPath, const
     manifest.signer = key.publicKey();
     QFile payload(payloadPath);
     openPayload(payload);
+    // The image is written beside its target and renamed over it: the payload would be lost.
+    if (QFileInfo(out).canonicalFilePath() == QFileInfo(payload).canonicalFilePath())
+        throw FirmwareError(
+            tr("The image would replace its own payload %1; choose another file for the image.")
+                .arg(payloadPath));
     manifest.payloadSize = std::uint64_t(payload.size());
     // Fields are checked before the payload is read: a typing mistake should not cost a long hash.
+    Manifest fieldsOnly = manifest;
+    fieldsOnly.payloadSize = MinPayloadSize;
+    if (const QString problem = manifestProblem(fieldsOnly); !problem.isEmpty())
+        throw ImageError(Fault::ManifestMalformed, problem);
     if (const QString problem = manifestProblem(manifest); !problem.isEmpty())
-        throw ImageError(manifest.payloadSize < MinPayloadSize || manifest.payloadSize > MaxPayloadSize
-                             ? Fault::PayloadSize
-                             : Fault::ManifestMalformed,
-                         problem);
+        throw ImageError(Fault::PayloadSize, problem);
     manifest.payloadSha256 = hashStream(payload, manifest.payloadSize);
     const QByteArray signedBytes = signedBytesOf(manifest);
     const Signature signature = sign(signedBytes, key);

@@ -33,6 +33,7 @@ struct Inspection {
     QString problem;
 };
 
+// progress: as for hashStream; when it returns false, HashCancelled escapes.
 Inspection inspectImage(const QString& path, const TrustedKeys& keys, const HashProgress& progress = {});
 
 } // namespace lumen::firmware

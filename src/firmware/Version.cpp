@@ -41,7 +41,7 @@ std::strong_ordering compareParts(const Part& a, const Part& b) {
 
 } // namespace
 
-std::strong_ordering compareVersions(const QString& a, const QString& b) {
+std::weak_ordering compareVersions(const QString& a, const QString& b) {
     const QStringList left = a.split(QLatin1Char('.'));
     const QStringList right = b.split(QLatin1Char('.'));
     const Part zero = partOf(QStringLiteral("0"));
@@ -51,7 +51,7 @@ std::strong_ordering compareVersions(const QString& a, const QString& b) {
         if (const auto order = compareParts(l, r); order != 0)
             return order;
     }
-    return std::strong_ordering::equal;
+    return std::weak_ordering::equivalent;
 }
 
 } // namespace lumen::firmware

@@ -102,6 +102,8 @@ TEST_F(SignTool, MistakesAreUsageErrorsAndUnusableFilesFailures) {
         {"public key given as the secret", with("--key", path("maker.pub")), 1,
          "is not a secret key file of this program"},
         {"model with a space", with("--models", "KRV 612"), 1, "The model name \"KRV 612\" is not"},
+        {"image over its own payload", with("--out", path("payload.bin")), 1,
+         "would replace its own payload"},
         {"missing payload", with("--payload", path("none.bin")), 1, "The payload file .* cannot be read"},
     };
     for (const Case& row : cases) {

@@ -40,11 +40,11 @@ TEST(Version, DottedNumbersCompareNumberByNumberAndOddTextsByTheDocumentedRule) 
         SCOPED_TRACE(std::string(row.older) + " vs " + row.newer);
         const QString older = QString::fromLatin1(row.older), newer = QString::fromLatin1(row.newer);
         if (row.same) {
-            EXPECT_EQ(compareVersions(older, newer), std::strong_ordering::equal);
-            EXPECT_EQ(compareVersions(newer, older), std::strong_ordering::equal);
+            EXPECT_EQ(compareVersions(older, newer), std::weak_ordering::equivalent);
+            EXPECT_EQ(compareVersions(newer, older), std::weak_ordering::equivalent);
         } else {
-            EXPECT_EQ(compareVersions(older, newer), std::strong_ordering::less);
-            EXPECT_EQ(compareVersions(newer, older), std::strong_ordering::greater);
+            EXPECT_EQ(compareVersions(older, newer), std::weak_ordering::less);
+            EXPECT_EQ(compareVersions(newer, older), std::weak_ordering::greater);
         }
     }
 }
