@@ -28,6 +28,8 @@ inline constexpr std::size_t ManifestFixedSize = 8 + 8 + Sha256Size + PublicKeyS
 inline constexpr std::size_t MinManifestSize = 1 + (1 + 1) + (1 + 1) + ManifestFixedSize;
 inline constexpr std::size_t MaxManifestSize =
     1 + MaxModels * (1 + MaxModelLength) + (1 + MaxVersionLength) + ManifestFixedSize;
+// docs/firmware.md gives the bounds as numbers; a change here must change them there.
+static_assert(MinManifestSize == 85 && MaxManifestSize == 2226);
 
 inline constexpr std::uint64_t MinPayloadSize = 1;
 inline constexpr std::uint64_t MaxPayloadSize = std::uint64_t{4} << 30; // 4 GiB
