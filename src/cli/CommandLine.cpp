@@ -19,7 +19,8 @@ const char* const Usage =
     "       lumenstride assign --from IP --mask M [--gateway G] [--dns1 D] [--dns2 D]\n"
     "                          --login ID --password-file FILE [--only-unassigned]\n"
     "                          [--interface NAME]... [--range CIDR]... [--segment HOST:PORT]\n"
-    "                          [--csv FILE] [--wait SECONDS]\n";
+    "                          [--csv FILE] [--wait SECONDS]\n"
+    "       lumenstride firmware inspect FILE\n";
 
 const char* const About =
     "Setup wizard for KRV-612 Series network cameras.\n"
@@ -56,6 +57,12 @@ const char* const About =
     "        addresses; then no camera is changed).\n"
     "        --range CIDR (repeatable) adds the cameras that answer at the addresses of a range\n"
     "        (behind routers) to the list; each is written at its address and looked for there.\n"
+    "  firmware  inspect FILE: read a firmware image and print its manifest (format, models, version,\n"
+    "        anti-rollback number, payload size and SHA-256), its signer and the verdict:\n"
+    "        intact, damaged, unsigned, unknown signer or bad signature. Trusted are the maker's key\n"
+    "        and the public keys listed under firmware/trustedKeys in the settings file. Exits 0 when\n"
+    "        the image is intact and signed by a trusted key, 1 otherwise, with what is wrong and what\n"
+    "        to do on stderr. Talks to no camera.\n"
     "\n"
     "Without --segment the windows and the commands search the local network, out of every usable\n"
     "network interface or out of those named with --interface.\n"
@@ -201,17 +208,48 @@ void checkInterfaces(const QStringList& names) {
                             .arg(unknown.join(QStringLiteral(", ")), choice));
 }
 
+// firmware's words after the command: a subcommand (inspect) and its file.
+void readFirmwareWords(const QStringList& words, Invocation& call) {
+    if (words.size() < 2)
+        throw ArgumentError(tr("firmware needs a subcommand: lumenstride firmware inspect FILE."));
+    if (words[1] != QLatin1String("inspect"))
+        throw ArgumentError(
+            tr("Unknown firmware subcommand \"%1\": lumenstride firmware inspect FILE.").arg(words[1]));
+    if (words.size() < 3)
+        throw ArgumentError(tr("firmware inspect needs the image file: lumenstride firmware inspect FILE."));
+    if (words.size() > 3)
+        throw ArgumentError(tr("Unexpected argument \"%1\": firmware inspect reads one file.").arg(words[3]));
+    call.command = Command::FirmwareInspect;
+    call.firmwareFile = words[2];
+}
+
+// Options of the camera commands, which have nothing to do with a file.
+void refuseCameraOptions(const QCommandLineParser& parser, const Options& options) {
+    for (const QCommandLineOption& option :
+         options.assignOnly() + QList<QCommandLineOption>{options.segment, options.lanInterface,
+                                                          options.range, options.json, options.watch,
+                                                          options.interval})
+        if (parser.isSet(option))
+            throw ArgumentError(tr("--%1 does not belong to firmware inspect, which talks to no camera.")
+                                    .arg(option.names().first()));
+}
+
 Invocation invocationFrom(const QCommandLineParser& parser, const Options& options) {
     Invocation call;
     const QStringList words = parser.positionalArguments();
     const QString command = words.isEmpty() ? QString() : words.first();
+    if (command == QLatin1String("firmware")) {
+        refuseCameraOptions(parser, options);
+        readFirmwareWords(words, call);
+        return call;
+    }
     const bool list = command == QLatin1String("list");
     const bool assign = command == QLatin1String("assign");
     call.command = list ? Command::List : assign ? Command::Assign : Command::Windows;
     const QStringList unexpected = list || assign ? words.mid(1) : words;
     if (!unexpected.isEmpty())
-        throw ArgumentError(
-            tr("Unexpected argument \"%1\": the commands are list and assign.").arg(unexpected.first()));
+        throw ArgumentError(tr("Unexpected argument \"%1\": the commands are list, assign and firmware.")
+                                .arg(unexpected.first()));
     call.json = parser.isSet(options.json);
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));

@@ -5,6 +5,8 @@
 //   lumenstride list --watch [--interval S] ...                           their changes, as they come
 //   lumenstride assign --from IP --mask M ... [--range CIDR]... --password-file FILE   many cameras'
 //   addresses
+//   lumenstride firmware inspect FILE                                     a firmware image's manifest
+//                                                                         and verdict
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
 // another single endpoint standing for a segment) at HOST:PORT. This file only chooses between the
 // windows and the command line (src/cli).
@@ -14,9 +16,11 @@
 #include "camera/CameraClient.h"
 #include "cli/AssignCommand.h"
 #include "cli/CommandLine.h"
+#include "cli/FirmwareCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/RangePace.h"
 #include "cli/WatchCommand.h"
+#include "firmware/TrustedKeys.h"
 #include "forms/QtServices.h"
 #include "wizard/Windows.h"
 
@@ -103,6 +107,13 @@ int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
                                  std::cout, std::cerr, lumen::cli::stderrIsTerminal());
 }
 
+// The maker's key is built in; an installer may trust more keys in the settings file.
+int runFirmwareInspect(int argc, char** argv, const lumen::cli::Invocation& call) {
+    QCoreApplication application(argc, argv);
+    const QVariant keys = lumen::forms::QtSettingsStore().value(lumen::firmware::TrustedKeysSetting);
+    return lumen::cli::runFirmwareInspect(call.firmwareFile, keys, std::cout, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +133,8 @@ int main(int argc, char** argv) {
         return runWatch(argc, argv, call);
     case lumen::cli::Command::Assign:
         return runAssign(argc, argv, call);
+    case lumen::cli::Command::FirmwareInspect:
+        return runFirmwareInspect(argc, argv, call);
     case lumen::cli::Command::Windows:
         return runWindows(argc, argv, call);
     }

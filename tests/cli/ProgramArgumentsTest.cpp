@@ -68,7 +68,7 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
         {"stray word",
          {"setup", "--segment", segment},
          2,
-         "^lumenstride: Unexpected argument \"setup\": the commands are list and assign\\."},
+         "^lumenstride: Unexpected argument \"setup\": the commands are list, assign and firmware\\."},
         {"word after list",
          {"list", "all", "--segment", segment},
          2,
