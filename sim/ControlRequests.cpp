@@ -89,6 +89,43 @@ int number(const json& request, const char* key) {
     return request[key].get<int>();
 }
 
+std::uint64_t wholeNumber(const json& request, const char* key) {
+    if (!request.contains(key) || !request[key].is_number_unsigned())
+        throw BadRequest(std::string("\"") + key + "\" is required and must be a whole number from 0");
+    return request[key].get<std::uint64_t>();
+}
+
+// "at": "offset" (with "offset": payload bytes held), "verifying" or "switch".
+void firmwarePowerCut(Simulator& simulator, const QString& mac, const json& request) {
+    const QString at = text(request, "at");
+    if (at == QLatin1String("offset"))
+        simulator.firmwareFault(mac, FirmwareFault::CutAtOffset, wholeNumber(request, "offset"));
+    else if (at == QLatin1String("verifying"))
+        simulator.firmwareFault(mac, FirmwareFault::CutVerifying);
+    else if (at == QLatin1String("switch"))
+        simulator.firmwareFault(mac, FirmwareFault::CutSwitching);
+    else
+        throw BadRequest("unknown \"at\" \"" + at.toStdString() + "\"; known: offset, verifying, switch");
+}
+
+json firmware(Simulator& simulator, const json& request) {
+    const auto view = simulator.firmware(knownCamera(simulator, request));
+    static const char* const states[] = {"idle", "receiving", "verifying", "installed_pending_reboot",
+                                         "awaiting_confirmation"};
+    static const char* const slotNames[] = {"empty", "partial", "complete", "previous"};
+    static const char* const outcomes[] = {"none", "confirmed", "not_confirmed", "boot_failed",
+                                           "verify_failed"};
+    return {{"firmware",
+             {{"running", view->running.toStdString()},
+              {"anti_rollback", view->rollback},
+              {"state", states[static_cast<int>(view->state)]},
+              {"other_slot", slotNames[static_cast<int>(view->otherSlot)]},
+              {"other_version", view->otherVersion.toStdString()},
+              {"received", view->received},
+              {"last_outcome", outcomes[static_cast<int>(view->outcome)]},
+              {"silent", view->silent}}}};
+}
+
 // {"request": "fault", "camera": MAC, "fault": "power_cut" | "power_cut_after" (with "op") |
 //  "stall" (with "ms") | "fall_silent_after" (with "replies") | "none"}
 json fault(Simulator& simulator, const json& request) {
@@ -104,9 +141,18 @@ json fault(Simulator& simulator, const json& request) {
         simulator.fallSilentAfter(mac, number(request, "replies"));
     else if (kind == QLatin1String("none"))
         simulator.clearFaults(mac);
+    else if (kind == QLatin1String("firmware_boot_fails"))
+        simulator.firmwareFault(mac, FirmwareFault::BootFails);
+    else if (kind == QLatin1String("firmware_never_returns"))
+        simulator.firmwareFault(mac, FirmwareFault::NeverReturns);
+    else if (kind == QLatin1String("firmware_power_cut"))
+        firmwarePowerCut(simulator, mac, request);
+    else if (kind == QLatin1String("slow_flash"))
+        simulator.setFlashSpeed(mac, wholeNumber(request, "bytes_per_second"));
     else
         throw BadRequest("unknown fault \"" + kind.toStdString() +
-                         "\"; known: power_cut, power_cut_after, stall, fall_silent_after, none");
+                         "\"; known: power_cut, power_cut_after, stall, fall_silent_after, none, "
+                         "firmware_boot_fails, firmware_never_returns, firmware_power_cut, slow_flash");
     return {{"ok", true}};
 }
 
@@ -114,8 +160,8 @@ using Handler = std::function<json(Simulator&, const json&)>;
 
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> all = {
-        {"journal", journal},      {"probes", probes},          {"camera", camera},
-        {"set_camera", setCamera}, {"password_is", passwordIs}, {"fault", fault},
+        {"journal", journal},        {"probes", probes}, {"camera", camera},     {"set_camera", setCamera},
+        {"password_is", passwordIs}, {"fault", fault},   {"firmware", firmware},
     };
     return all;
 }
@@ -132,7 +178,7 @@ json answerControlRequest(Simulator& simulator, const std::string& line) {
         const auto handler = handlers().find(name);
         if (handler == handlers().end())
             throw BadRequest("unknown request \"" + name +
-                             "\"; known: journal, probes, camera, set_camera, password_is, fault");
+                             "\"; known: journal, probes, camera, set_camera, password_is, fault, firmware");
         return handler->second(simulator, request);
     } catch (const json::parse_error& error) {
         return {{"error", std::string("the request is not valid JSON: ") + error.what()}};

@@ -34,6 +34,12 @@ QString journalOp(const wire::Message& request) {
         return QStringLiteral("Restart");
     case wire::Op::QueryApplied:
         return QStringLiteral("QueryApplied");
+    case wire::Op::FirmwareOffer:
+        return QStringLiteral("FirmwareOffer");
+    case wire::Op::FirmwareStatus:
+        return QStringLiteral("FirmwareStatus");
+    case wire::Op::FirmwareConfirm:
+        return QStringLiteral("FirmwareConfirm");
     default:
         return QString();
     }

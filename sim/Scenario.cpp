@@ -2,6 +2,7 @@
 
 #include "SimCamera.h"
 #include "camera/Addresses.h"
+#include "firmware/Keys.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -39,7 +40,11 @@ const Keys CameraKeys = {"mac",
                          "behind_router",
                          "kdf_ops",
                          "kdf_mem",
-                         "logins_per_second"};
+                         "logins_per_second",
+                         "firmware"};
+const Keys FirmwareKeys = {
+    "version", "anti_rollback", "previous_version", "free_bytes", "flash_bytes_per_second",
+    "boot_ms", "confirm_ms",    "trusted_keys"};
 const Keys AdminKeys = {"id", "password"};
 const Keys HostKeys = {"ip"};
 
@@ -253,6 +258,49 @@ void checkRepliesFit(const json& c, const CameraConfig& camera, uint32_t ip, con
     }
 }
 
+std::uint64_t bigInteger(const json& object, const char* key, const std::string& where,
+                         std::uint64_t fallback) {
+    if (!object.contains(key))
+        return fallback;
+    const json& value = object[key];
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<int64_t>() >= 0))
+        fail(where, std::string(key) + " must be a whole number from 0");
+    return value.get<std::uint64_t>();
+}
+
+// The camera's slots, the update's timing and the keys whose signatures it trusts.
+void readFirmware(const json& c, const std::string& where, CameraConfig& out) {
+    if (!c.contains("firmware"))
+        return;
+    const json& f = c["firmware"];
+    const std::string at = where + ".firmware";
+    if (!f.is_object())
+        fail(at, "must be an object");
+    onlyKnownKeys(f, FirmwareKeys, at, "a camera's firmware");
+    FirmwareConfig& fw = out.firmware;
+    fw.version = text(f, "version", at, fw.version);
+    if (fw.version.isEmpty() || fw.version.size() > int(firmware::MaxVersionLength))
+        fail(at, "version must have 1 to 64 characters");
+    fw.antiRollback = bigInteger(f, "anti_rollback", at, fw.antiRollback);
+    fw.previousVersion = text(f, "previous_version", at, fw.previousVersion);
+    fw.freeBytes = bigInteger(f, "free_bytes", at, fw.freeBytes);
+    fw.flashBytesPerSecond = bigInteger(f, "flash_bytes_per_second", at, fw.flashBytesPerSecond);
+    fw.bootMs = integer(f, "boot_ms", at, fw.bootMs, 0, 600000);
+    fw.confirmMs = integer(f, "confirm_ms", at, fw.confirmMs, 0, 3600000);
+    if (f.contains("trusted_keys")) {
+        if (!f["trusted_keys"].is_array())
+            fail(at, "trusted_keys must be a list of public keys (base64 or hex)");
+        for (const json& key : f["trusted_keys"]) {
+            const auto parsed = key.is_string()
+                                    ? firmware::parsePublicKey(QString::fromStdString(key.get<std::string>()))
+                                    : std::nullopt;
+            if (!parsed)
+                fail(at, "trusted_keys: " + key.dump() + " is not a public key (base64 or hex)");
+            fw.trustedKeys.push_back(*parsed);
+        }
+    }
+}
+
 CameraConfig readCamera(const json& c, const std::string& where) {
     if (!c.is_object())
         fail(where, "must be an object");
@@ -286,6 +334,7 @@ CameraConfig readCamera(const json& c, const std::string& where) {
     out.kdf.mem = static_cast<uint32_t>(integer(c, "kdf_mem", where, static_cast<int>(out.kdf.mem),
                                                 static_cast<int>(least.mem),
                                                 static_cast<int>(protocol::auth::MaxKdfMem)));
+    readFirmware(c, where, out);
     checkRepliesFit(c, out, ip, where);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The simulator scenario file (a segment of cameras and other hosts) read into plain data.
 
+#include "FirmwareSlots.h"
 #include "protocol/Auth.h"
 #include "protocol/Wire.h"
 
@@ -35,6 +36,7 @@ struct CameraConfig {
     int lockoutMs = 60000;    // how long logins stay refused after lockout_after failures
     int loginsPerSecond = 20; // login exchanges the camera answers a second, tokens' own aside
     protocol::auth::KdfParams kdf = protocol::auth::FloorKdf; // the account's key-stretching cost
+    FirmwareConfig firmware;
 };
 
 struct ScenarioConfig {

@@ -78,7 +78,8 @@ wire::Message itemReplyMessage(const CameraConfig& config, uint32_t ip, const wi
 SimCamera::SimCamera(const CameraConfig& config)
     : config_(config), ip_(*camera::parseIPv4(config.ip)), mask_(config.mask), gateway_(config.gateway),
       items_(config.items), decoySecret_(auth::randomBytes<32>()),
-      sessions_({config.lockoutAfter, config.lockoutMs, config.loginsPerSecond}) {
+      sessions_({config.lockoutAfter, config.lockoutMs, config.loginsPerSecond}),
+      firmware_(config.firmware, config.model) {
     account_.id = config.adminId;
     account_.salt = auth::randomBytes<16>();
     account_.kdf = config.kdf;
@@ -273,6 +274,8 @@ void SimCamera::restart(Clock::time_point now) {
 }
 
 void SimCamera::powerCut(Clock::time_point now) {
+    firmware_.powerCut(now);
+    firmware_.takeRestarted(); // this boot is the power cut's own
     pending_ = {};
     std::erase_if(applied_, [](const AppliedOperation& a) { return a.waitsForRestart; });
     sessions_.forgetAll();

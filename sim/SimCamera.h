@@ -3,6 +3,7 @@
 // the simulator serialises every call.
 
 #include "CameraSessions.h"
+#include "FirmwareSlots.h"
 #include "Scenario.h"
 #include "protocol/Auth.h"
 #include "protocol/Wire.h"
@@ -34,8 +35,15 @@ public:
     // by MAC alone).
     bool addressedBy(const protocol::wire::Header& request) const;
     bool silent(Clock::time_point now) const {
-        return !config_.present || now < rebootUntil_ || now < stalledUntil_ || repliesLeft_ == 0;
+        return !config_.present || now < rebootUntil_ || now < stalledUntil_ || repliesLeft_ == 0 ||
+               firmware_.silent(now);
     }
+    // Moves the firmware update on by the clock (a boot, a rollback); before any request is handled.
+    void tick(Clock::time_point now);
+    FirmwareSlots& firmware() { return firmware_; }
+    const FirmwareSlots& firmware() const { return firmware_; }
+    // The TCP port transfers reach this camera on; 0: none (offers are refused as Unavailable).
+    void setTransferPort(uint16_t port) { transferPort_ = port; }
     bool answersConfiguration() const { return config_.answers; }
     bool switchedOn() const { return config_.present; } // rebooting or not
     // Whether a request reaches the camera at all: one behind a router gets only those that name its
@@ -93,6 +101,7 @@ public:
     void stall(Clock::time_point until) { stalledUntil_ = until; }
     void fallSilentAfter(int replies) { repliesLeft_ = replies; }
     void clearFaults() {
+        firmware_.clearFaults();
         stalledUntil_ = {};
         repliesLeft_.reset();
         powerCutAfter_.reset();
@@ -160,6 +169,8 @@ private:
     std::optional<ErrorCode> apply(const Message& inner, bool& restart);
     std::optional<ErrorCode> setItem(const Message& request, bool& restart);
     void restart(Clock::time_point now);
+    // FirmwareOffer, FirmwareStatus and FirmwareConfirm inside a session (SimCameraFirmware.cpp).
+    void firmwareRequest(const Message& inner, Message& reply, Clock::time_point now);
     protocol::auth::LoginInfo loginInfo() const;
 
     CameraConfig config_;
@@ -175,6 +186,8 @@ private:
     Clock::time_point stalledUntil_{};
     std::optional<int> repliesLeft_;
     std::optional<QString> powerCutAfter_;
+    FirmwareSlots firmware_;
+    uint16_t transferPort_ = 0;
 };
 
 } // namespace lumen::sim

@@ -161,6 +161,9 @@ SimCamera::Result SimCamera::secure(const wire::Message& request, uint32_t sourc
             reply.setText(Field::Value, utf8(it->second));
     } else if (op == wire::Op::QueryApplied) {
         reply.setU8(Field::Applied, operation && wasApplied(*operation, now) ? 1 : 0);
+    } else if (op == wire::Op::FirmwareOffer || op == wire::Op::FirmwareStatus ||
+               op == wire::Op::FirmwareConfirm) {
+        firmwareRequest(inner, reply, now);
     } else if (op != wire::Op::CheckLogin) {
         if (isChanging(op) && (!operation || operation->size() != 8)) {
             refuse(ErrorCode::BadRequest);

@@ -5,6 +5,7 @@
 #include "JournalText.h"
 #include "Scenario.h"
 #include "SimCamera.h"
+#include "TransferListener.h"
 #include "WebPages.h"
 #include "camera/Addresses.h"
 #include "camera/CameraItems.h"
@@ -89,7 +90,8 @@ struct Simulator::Impl {
     std::unique_ptr<InterfaceLink> link;
     std::unique_ptr<HostAddresses> addresses;
     std::unique_ptr<WebPages> web;
-    QString addressError; // the last failure to move an address, reported once
+    std::unique_ptr<TransferListener> transfers; // segment mode only
+    QString addressError;                        // the last failure to move an address, reported once
     // True when a camera's address or presence may have changed since the interface's addresses were
     // last set: only configuration requests and setCamera change them, so that a flood of searches
     // does not cost a walk over every camera per datagram.
@@ -105,6 +107,12 @@ struct Simulator::Impl {
             return nullptr;
         for (SimCamera& c : cameras)
             if (c.mac() == *parsed)
+                return &c;
+        return nullptr;
+    }
+    SimCamera* find(const wire::Mac& mac) {
+        for (SimCamera& c : cameras)
+            if (c.mac() == mac)
                 return &c;
         return nullptr;
     }
@@ -305,11 +313,24 @@ void Simulator::Impl::run() {
                 timeoutMs = static_cast<int>(std::max<long long>(0, wait.count()));
             }
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+        std::vector<pollfd> fds = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        if (transfers) {
+            std::lock_guard lock(mutex);
+            const int flashWait = transfers->prepare(fds, Clock::now());
+            if (flashWait >= 0)
+                timeoutMs = timeoutMs < 0 ? flashWait : std::min(timeoutMs, flashWait);
+        }
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
             break;
         if (fds[1].revents)
             break;
+        if (transfers) {
+            std::lock_guard lock(mutex);
+            const auto now = Clock::now();
+            for (SimCamera& c : cameras)
+                c.tick(now);
+            transfers->serve(fds, 2, now);
+        }
         if (!(fds[0].revents & POLLIN))
             continue;
         for (;;) {
@@ -402,6 +423,17 @@ void Simulator::start(const QHostAddress& host, quint16 port) {
         throw std::runtime_error("cannot listen on " + host.toString().toStdString() + ":" +
                                  std::to_string(port) + ": " + why);
     }
+    try {
+        impl_->transfers = std::make_unique<TransferListener>(
+            host.toIPv4Address(), [impl = impl_.get()](const wire::Mac& mac) { return impl->find(mac); });
+    } catch (const std::exception&) {
+        ::close(fd);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw;
+    }
+    for (SimCamera& c : impl_->cameras)
+        c.setTransferPort(impl_->transfers->port());
     impl_->fd = fd;
     impl_->wakeRead = pipeFds[0];
     impl_->wakeWrite = pipeFds[1];
@@ -418,6 +450,7 @@ void Simulator::stop() {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(impl_->wakeWrite, &byte, 1);
     impl_->thread.join();
+    impl_->transfers.reset();
     if (impl_->link) {
         impl_->web.reset();
         impl_->addresses.reset();
@@ -545,6 +578,38 @@ bool Simulator::passwordIs(const QString& mac, const QString& password) const {
     std::lock_guard lock(impl_->mutex);
     SimCamera* c = impl_->find(mac);
     return c && c->passwordIs(password);
+}
+
+void Simulator::firmwareFault(const QString& mac, FirmwareFault fault, std::uint64_t offset) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).firmware().setFault(fault, offset);
+}
+
+void Simulator::setFlashSpeed(const QString& mac, std::uint64_t bytesPerSecond) {
+    std::lock_guard lock(impl_->mutex);
+    knownCamera(impl_->find(mac), mac).firmware().setFlashSpeed(bytesPerSecond);
+}
+
+std::optional<FirmwareView> Simulator::firmware(const QString& mac) const {
+    std::lock_guard lock(impl_->mutex);
+    SimCamera* c = impl_->find(mac);
+    if (!c)
+        return std::nullopt;
+    const auto now = Clock::now();
+    c->tick(now);
+    wire::Message status;
+    c->firmware().describe(status, now);
+    FirmwareView view;
+    view.running = c->firmware().runningVersion();
+    view.rollback = status.u64(wire::Field::RunningRollback).value_or(0);
+    view.state = c->firmware().state();
+    view.otherSlot = static_cast<wire::SlotState>(status.u8(wire::Field::OtherSlot).value_or(0));
+    const auto other = status.text(wire::Field::OtherVersion).value_or("");
+    view.otherVersion = QString::fromStdString(other);
+    view.received = c->firmware().received();
+    view.outcome = static_cast<wire::UpdateOutcome>(status.u8(wire::Field::LastOutcome).value_or(0));
+    view.silent = c->silent(now);
+    return view;
 }
 
 } // namespace lumen::sim

@@ -3,6 +3,8 @@
 // It runs in a thread of its own, so a client that blocks the calling thread is answered meanwhile.
 // Every public member is thread-safe.
 
+#include "FirmwareSlots.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <map>
@@ -29,6 +31,18 @@ struct JournalEntry {
 struct CameraView {
     QString mac, ip, mask, gateway;
     std::map<int, QString> items; // by get-item number
+};
+
+// A simulated camera's firmware now (docs/protocol.md, "Firmware update").
+struct FirmwareView {
+    QString running;            // the running image's version
+    std::uint64_t rollback = 0; // the anti-rollback number the camera holds to
+    protocol::wire::FirmwareState state = protocol::wire::FirmwareState::Idle;
+    protocol::wire::SlotState otherSlot = protocol::wire::SlotState::Empty;
+    QString otherVersion;
+    std::uint64_t received = 0; // payload bytes held of the image under way
+    protocol::wire::UpdateOutcome outcome = protocol::wire::UpdateOutcome::None;
+    bool silent = false; // booting, or an image that does not come up
 };
 
 class Simulator {
@@ -73,6 +87,12 @@ public:
     void stall(const QString& mac, int ms);
     void fallSilentAfter(const QString& mac, int replies);
     void clearFaults(const QString& mac);
+    // Firmware faults (FirmwareSlots.h): the next installed image fails to boot or never returns, or
+    // the power fails at a point of the next update (`offset`: payload bytes held, for CutAtOffset).
+    void firmwareFault(const QString& mac, FirmwareFault fault, std::uint64_t offset = 0);
+    // The flash takes this many bytes a second from now on (0: as fast as they arrive).
+    void setFlashSpeed(const QString& mac, std::uint64_t bytesPerSecond);
+    std::optional<FirmwareView> firmware(const QString& mac) const;
     std::optional<CameraView> camera(const QString& mac) const;
     // True when the camera's administrator password is now this one.
     bool passwordIs(const QString& mac, const QString& password) const;

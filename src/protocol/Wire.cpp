@@ -64,7 +64,8 @@ std::optional<Header> decodeHeader(std::span<const uint8_t> d) {
 
 bool isKnownOp(uint8_t op) {
     return (op >= uint8_t(Op::Discover) && op <= uint8_t(Op::AddressProbe)) ||
-           (op >= uint8_t(Op::LoginStart) && op <= uint8_t(Op::QueryApplied));
+           (op >= uint8_t(Op::LoginStart) && op <= uint8_t(Op::QueryApplied)) ||
+           (op >= uint8_t(Op::FirmwareOffer) && op <= uint8_t(Op::FirmwareConfirm));
 }
 
 const Bytes* Message::get(Field f) const {

@@ -31,10 +31,13 @@ enum class Op : uint8_t {
     SetNetwork = 6,
     Restart = 7,
     AddressProbe = 8,
-    LoginStart = 10,    // asks for the account's salt and key-stretching cost
-    LoginExchange = 11, // the CPace exchange; the reply opens a session
-    Secure = 12,        // a request of a session, sealed; its real operation travels inside
-    QueryApplied = 13,  // inside a session: did the camera apply this operation id?
+    LoginStart = 10,      // asks for the account's salt and key-stretching cost
+    LoginExchange = 11,   // the CPace exchange; the reply opens a session
+    Secure = 12,          // a request of a session, sealed; its real operation travels inside
+    QueryApplied = 13,    // inside a session: did the camera apply this operation id?
+    FirmwareOffer = 20,   // inside a session: will the camera take this signed image, and from where?
+    FirmwareStatus = 21,  // inside a session: the running image, the other slot, the update's state
+    FirmwareConfirm = 22, // inside a session: keep the image the camera booted on trial
 };
 bool isKnownOp(uint8_t op);
 
@@ -78,6 +81,60 @@ enum class Field : uint16_t {
     LoginToken = 37,       // the camera's sealed login token: issued inside a session, shown in LoginExchange
     TokenKey = 38,         // 32 bytes: the token's proof key (inside a session only)
     TokenProof = 39,       // 32 bytes: keyed hash of the exchange under the token's key (LoginExchange)
+    // Firmware update (docs/protocol.md, "Firmware update"); all inside a session.
+    FirmwareHead = 40,    // the image file's header, manifest and signature, as in the file
+    FirmwareOffset = 41,  // u64: payload bytes the camera holds (the transfer resumes there)
+    TransferToken = 42,   // 32 bytes: authorises one TCP transfer of this image from this offset
+    TransferPort = 43,    // u16: the camera's TCP port for the transfer
+    FirmwareRefusal = 44, // u8, see FirmwareRefusal (with ErrorCode FirmwareRefused)
+    FirmwareState = 45,   // u8, see FirmwareState
+    RunningVersion = 46,  // text: the version of the image running
+    RunningRollback = 47, // u64: the anti-rollback number the camera holds to
+    OtherSlot = 48,       // u8, see SlotState: what the inactive slot holds
+    OtherVersion = 49,    // text: the version in the inactive slot (empty when it holds none)
+    ConfirmWithin = 50,   // u32 ms: the time left to confirm the image on trial
+    LastOutcome = 51,     // u8, see UpdateOutcome: how the last update ended
+    PayloadSize = 52,     // u64: the offered image's payload size (FirmwareStatus while one is under way)
+};
+
+// Why a camera refuses a FirmwareOffer (or a FirmwareConfirm: NothingToConfirm).
+enum class FirmwareRefusal : uint8_t {
+    Malformed = 1,        // FirmwareHead is not an image's header, manifest and signature
+    WrongModel = 2,       // the image names no model this camera is
+    Unsigned = 3,         // nobody signed the image
+    UnknownSigner = 4,    // signed by a key the camera does not trust
+    BadSignature = 5,     // the signature does not hold
+    Rollback = 6,         // the anti-rollback number is below the camera's
+    NoSpace = 7,          // the payload does not fit the inactive slot
+    Busy = 8,             // another image's transfer is connected, or an update is verifying/booting/on trial
+    NothingToConfirm = 9, // FirmwareConfirm with no image on trial
+    Unavailable = 10,     // the camera takes no transfers here (camsim on an interface)
+};
+
+// Where a camera's update stands (FirmwareStatus).
+enum class FirmwareState : uint8_t {
+    Idle = 0,
+    Receiving = 1,              // an offer was accepted; FirmwareOffset bytes are held
+    Verifying = 2,              // every byte is held; the hash and signature are being checked
+    InstalledPendingReboot = 3, // verified; the boot slot is switching and the camera restarts
+    AwaitingConfirmation = 4,   // booted the new image on trial; ConfirmWithin ms left
+};
+
+// What the inactive slot holds.
+enum class SlotState : uint8_t {
+    Empty = 0,
+    Partial = 1,  // part of an offered image (FirmwareOffset bytes)
+    Complete = 2, // every byte of an offered image, not yet verified or installed
+    Previous = 3, // the image that ran before the last update: the one a rollback boots
+};
+
+// How the last update ended.
+enum class UpdateOutcome : uint8_t {
+    None = 0,
+    Confirmed = 1,    // the new image runs and is kept
+    NotConfirmed = 2, // no confirmation within the time: rolled back to the previous image
+    BootFailed = 3,   // the new image did not boot: rolled back when the time ran out
+    VerifyFailed = 4, // the received payload's hash or the signature did not hold: discarded
 };
 
 enum class ErrorCode : uint16_t {
@@ -91,7 +148,8 @@ enum class ErrorCode : uint16_t {
     LoginRequired = 8, // the item or operation is given only inside a session
     UnsupportedVersion =
         9, // the datagram's protocol version is not the receiver's (SupportedVersion says which)
-    SessionUnknown = 10, // the ticket is not (or no longer) valid: log in again
+    SessionUnknown = 10,  // the ticket is not (or no longer) valid: log in again
+    FirmwareRefused = 11, // the camera refuses the firmware request; FirmwareRefusal says why
 };
 
 struct Header {
