@@ -100,8 +100,9 @@ std::variant<FirmwareSlots::Accepted, FirmwareSlots::Refusal> FirmwareSlots::off
         crypto_hash_sha256_init(&hash_);
     }
     if (received_ == incoming_->payloadSize) {
+        const std::uint64_t held = received_;
         verify(now); // every byte was held (a power cut came during verification or the switch)
-        return Accepted{received_, {}};
+        return Accepted{held, {}};
     }
     const auto token = protocol::auth::randomBytes<TokenSize>();
     token_.assign(token.begin(), token.end());

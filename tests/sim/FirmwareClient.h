@@ -91,7 +91,8 @@ public:
     // The inner reply to a sealed request; nothing when none came (a silent camera).
     std::optional<protocol::wire::Message> request(protocol::wire::Op op,
                                                    protocol::wire::Message fields = {}) {
-        udp_.send(session_->seal(op, std::move(fields), ++sequence_, 500 + uint32_t(sequence_)));
+        ++sequence_;
+        udp_.send(session_->seal(op, std::move(fields), sequence_, 500 + uint32_t(sequence_)));
         while (const auto datagram = udp_.receive(1000))
             if (auto inner = session_->open(*datagram))
                 return inner;
@@ -107,7 +108,8 @@ public:
     // Offers the image and sends what the camera lacks; the offer's reply.
     std::optional<protocol::wire::Message> update(const TestImage& image) {
         auto accepted = offer(image);
-        if (!accepted || accepted->header.isError() || !accepted->has(protocol::wire::Field::TransferToken))
+        if (!accepted || accepted->has(protocol::wire::Field::ErrorCode) ||
+            !accepted->has(protocol::wire::Field::TransferToken))
             return accepted;
         const auto offset = *accepted->u64(protocol::wire::Field::FirmwareOffset);
         sendTransfer(*accepted->u16(protocol::wire::Field::TransferPort), mac_,

@@ -65,8 +65,8 @@ struct UpdateBed {
 };
 
 std::optional<wire::FirmwareRefusal> refusalOf(const std::optional<wire::Message>& reply) {
-    if (!reply || !reply->header.isError() ||
-        reply->u16(Field::ErrorCode) != uint16_t(wire::ErrorCode::FirmwareRefused))
+    // A session's refusal is told inside the sealed reply, not by the outer header's flag.
+    if (!reply || reply->u16(Field::ErrorCode) != uint16_t(wire::ErrorCode::FirmwareRefused))
         return std::nullopt;
     return static_cast<wire::FirmwareRefusal>(*reply->u8(Field::FirmwareRefusal));
 }
@@ -77,7 +77,7 @@ TEST(FirmwareUpdate, AGoodImageIsTakenBootedOnTrialConfirmedAndReadBack) {
     UpdateBed bed;
     const auto image = bed.image();
     const auto accepted = bed.client.update(image);
-    ASSERT_TRUE(accepted && !accepted->header.isError());
+    ASSERT_TRUE(accepted && !accepted->has(Field::ErrorCode));
     EXPECT_EQ(accepted->u64(Field::FirmwareOffset), 0u);
     EXPECT_EQ(accepted->get(Field::TransferToken)->size(), 32u);
 
@@ -94,7 +94,7 @@ TEST(FirmwareUpdate, AGoodImageIsTakenBootedOnTrialConfirmedAndReadBack) {
 
     const auto confirmed = bed.client.request(wire::Op::FirmwareConfirm);
     ASSERT_TRUE(confirmed);
-    EXPECT_FALSE(confirmed->header.isError());
+    EXPECT_FALSE(confirmed->has(Field::ErrorCode));
     const auto after = bed.client.status();
     EXPECT_EQ(after->text(Field::RunningVersion), "2.0.0");
     EXPECT_EQ(after->u64(Field::RunningRollback), 5u);
@@ -158,7 +158,8 @@ TEST(FirmwareUpdate, ABrokenTransferResumesAtTheOffsetKept) {
     const struct {
         const char* what;
         bool powerCut; // else the client drops the connection
-    } cases[] = {{"a dropped connection", false}, {"a power cut", true}};
+        State after;
+    } cases[] = {{"a dropped connection", false, State::Receiving}, {"a power cut", true, State::Idle}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         UpdateBed bed;
@@ -176,7 +177,7 @@ TEST(FirmwareUpdate, ABrokenTransferResumesAtTheOffsetKept) {
             simtest::sendTransfer(port, MacBytes, token, 0, std::span(image.payload).first(cutAt));
         }
         EXPECT_EQ(bed.view().received, cutAt);
-        EXPECT_EQ(bed.view().state, State::Idle);
+        EXPECT_EQ(bed.view().state, row.after);
         EXPECT_EQ(bed.view().otherSlot, Slot::Partial);
 
         simtest::sendTransfer(port, MacBytes, token, cutAt, std::span(image.payload).subspan(cutAt));
@@ -269,7 +270,7 @@ TEST(FirmwareUpdate, APowerCutLeavesWhatTheProtocolSays) {
         if (row.slot == Slot::Complete) {
             // Every byte is held: the offer needs no transfer, and verification runs again.
             const auto again = bed.client.offer(image);
-            ASSERT_TRUE(again && !again->header.isError());
+            ASSERT_TRUE(again && !again->has(Field::ErrorCode));
             EXPECT_EQ(again->u64(Field::FirmwareOffset), PayloadSize);
             EXPECT_FALSE(again->has(Field::TransferToken));
             bed.waitUntil(State::AwaitingConfirmation);
