@@ -16,8 +16,8 @@ namespace wire = protocol::wire;
 using Keys = std::vector<std::string>;
 
 // The keys each object may have (docs/testing.md, "Simulator scenario", with lockout_ms, not_taken,
-// behind_router, kdf_ops, kdf_mem and logins_per_second described in docs/simulator.md). A misspelt key
-// is an error rather than a default silently in force.
+// behind_router, kdf_ops, kdf_mem, logins_per_second and firmware described in docs/simulator.md). A misspelt
+// key is an error rather than a default silently in force.
 const Keys ScenarioKeys = {"cameras", "hosts"};
 const Keys CameraKeys = {"mac",
                          "ip",

@@ -16,7 +16,7 @@ constexpr uint16_t SupportedVersionType = 35;
 constexpr uint16_t UnsupportedVersionCode = 9;
 constexpr std::size_t PaddedRequestBytes = 400;
 constexpr std::size_t SealedBodyMultiple = 32;
-const uint8_t KnownOpcodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13};
+const uint8_t KnownOpcodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 20, 21, 22};
 
 bool hasOurMagic(const Bytes& d) {
     return d.size() >= 4 && d[0] == 'L' && d[1] == 'S' && d[2] == 'C' && d[3] == 'P';
