@@ -18,4 +18,22 @@ void CameraAccess::AddDevices(const std::vector<FoundDevice>&) {
     throw std::logic_error("this camera access cannot take devices");
 }
 
+// Only the network client speaks the firmware update; a fake that does not is never asked to.
+FirmwareOfferReply CameraAccess::OfferFirmware(const QByteArray&) {
+    throw std::logic_error("this camera access cannot update firmware");
+}
+
+FirmwareStatusReply CameraAccess::FirmwareStatus() {
+    throw std::logic_error("this camera access cannot update firmware");
+}
+
+bool CameraAccess::ConfirmFirmware() {
+    throw std::logic_error("this camera access cannot update firmware");
+}
+
+TransferEnd CameraAccess::SendFirmware(const FirmwareTicket&, const QString&, std::uint64_t,
+                                       const TransferProgressFn&) {
+    throw std::logic_error("this camera access cannot update firmware");
+}
+
 } // namespace lumen::camera

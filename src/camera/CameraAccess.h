@@ -4,6 +4,7 @@
 // Properties are getter/setter pairs named like the operations they stand for.
 
 #include "camera/AddressRanges.h"
+#include "camera/FirmwareAccess.h"
 #include "camera/FoundDevice.h"
 
 #include <QString>
@@ -110,6 +111,20 @@ public:
     enum class LoginRefusal { None, WrongAccount, NoAnswer, LockedOut, WeakCamera, CostlyCamera };
     virtual LoginRefusal LastLoginRefusal() const { return LoginRefusal::None; }
     virtual int32_t LoginLockSeconds() const { return 0; }
+
+    // Firmware update (docs/protocol.md, "Firmware update"), in a session of LoginID/LoginPassword with
+    // the camera RemoteIP/RemoteMAC name. Each throws CameraError when the camera does not answer or the
+    // login fails; a refusal is an answer. An instance that cannot update throws for every one.
+    virtual FirmwareOfferReply OfferFirmware(const QByteArray& head);
+    virtual FirmwareStatusReply FirmwareStatus();
+    // False when the camera had no image on trial to confirm.
+    virtual bool ConfirmFirmware();
+    // Streams the payload of the image file at `imagePath` (it starts at `payloadStart` in the file)
+    // from the ticket's offset to its end over the TCP connection the ticket authorises. Blocks until
+    // the camera closed the connection, it failed, or `progress` returned false; throws CameraError
+    // only when the file cannot be read.
+    virtual TransferEnd SendFirmware(const FirmwareTicket& ticket, const QString& imagePath,
+                                     std::uint64_t payloadStart, const TransferProgressFn& progress);
 };
 
 // Creates a fresh camera-access instance; the program and the tests inject their own.

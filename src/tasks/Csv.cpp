@@ -53,6 +53,13 @@ QByteArray resultsCsv(const std::vector<CameraResult>& results) {
     return csvText({"mac", "model", "old_ip", "new_ip", "result"}, rows);
 }
 
+QByteArray updateCsv(const std::vector<UpdateResult>& results) {
+    std::vector<QStringList> rows;
+    for (const UpdateResult& r : results)
+        rows.push_back({camera::colonMac(r.mac), r.model, r.ip, r.oldVersion, r.newVersion, r.text});
+    return csvText({"mac", "model", "ip", "old_version", "new_version", "result"}, rows);
+}
+
 QByteArray listCsv(const std::vector<camera::FoundDevice>& cameras) {
     std::vector<QStringList> rows;
     for (const camera::FoundDevice& c : cameras)

@@ -6,6 +6,7 @@
 
 #include "tasks/BatchAssign.h"
 #include "tasks/CameraList.h"
+#include "tasks/FirmwareUpdate.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,9 @@ QByteArray csvText(const QStringList& header, const std::vector<QStringList>& ro
 
 // mac,model,old_ip,new_ip,result; MACs as "00:05:5D:01:02:03".
 QByteArray resultsCsv(const std::vector<CameraResult>& results);
+
+// mac,model,ip,old_version,new_version,result: a firmware update's report.
+QByteArray updateCsv(const std::vector<UpdateResult>& results);
 
 // mac,ip,mask,gateway,model,assigned,interface; assigned as true or false.
 QByteArray listCsv(const std::vector<camera::FoundDevice>& cameras);
