@@ -70,6 +70,8 @@ private:
                 return ended(UpdateOutcome::Skipped, tr("skipped: %1").arg(why));
             if (auto end = offerAndSend())
                 return *end;
+        } else {
+            offered_ = true; // an update of this image under way from an earlier run: this run ends it
         }
         deadline_.setRemainingTime(settings_.comeBackLimit);
         for (;;) {
@@ -99,7 +101,8 @@ private:
         case State::AwaitingConfirmation:
             return confirm(status);
         case State::Idle:
-            if (auto end = verdictWhenIdle(status))
+            // LastOutcome speaks of this run's update only once the camera took this run's offer.
+            if (auto end = offered_ ? verdictWhenIdle(status) : std::nullopt)
                 return end;
             return offerAndSend(); // a power cut left the image in part or whole: the offer resumes
         }
@@ -190,6 +193,7 @@ private:
             return ended(UpdateOutcome::Refused, tr("refused: %1").arg(camera::refusalText(*offer.refusal)));
         }
         held_ = offer.offset;
+        offered_ = true;
         if (offer.ticket && sendPayload(*offer.ticket) == camera::TransferEnd::Stopped)
             return cancelled(held_);
         deadline_.setRemainingTime(settings_.comeBackLimit);
@@ -273,6 +277,7 @@ private:
     QElapsedTimer sinceReport_;
     std::uint64_t held_ = 0;
     int offers_ = 0, busyOffers_ = 0, confirmations_ = 0;
+    bool offered_ = false; // the camera accepted an offer of this run
     QDeadlineTimer deadline_;
     std::uint64_t lastOffset_ = 0;
     QElapsedTimer stalled_;
