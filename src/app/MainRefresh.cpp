@@ -16,12 +16,6 @@ namespace lumen::app {
 namespace {
 // The list's keyboard search takes the letters typed within this time as one word.
 constexpr int TypingPauseMs = 3000;
-
-// What of a camera's answer the live list tells apart.
-QString answerShown(const camera::FoundDevice& device) {
-    return device.ip + QLatin1Char('/') + device.mask + QLatin1Char('/') + device.gateway + QLatin1Char('/') +
-           device.model;
-}
 } // namespace
 
 void FrmMain::ChkRefresh_Click() {
@@ -60,11 +54,11 @@ void FrmMain::startRefresh() {
     // What each camera that answered last time said: an answer that says the same changes nothing
     // the window shows, so only the others reach it before the refresh ends (hundreds of answers
     // in one burst would hold up the window).
-    std::map<camera::wire::Mac, QString> answered;
+    std::map<camera::wire::Mac, camera::FoundDevice> answered;
     for (const tasks::LiveRow& row : live_.rows()) {
         if (row.silentRefreshes != 0)
             continue;
-        answered[row.device.mac] = answerShown(row.device);
+        answered[row.device.mac] = row.device;
         if (!row.device.foundByRange)
             expected.push_back(row.device.mac);
     }
@@ -73,7 +67,7 @@ void FrmMain::startRefresh() {
             camera::CameraAccess& discovery = worker.cam();
             discovery.OnDeviceFound([this, &worker, &answered](const camera::FoundDevice& device) {
                 const auto before = answered.find(device.mac);
-                if (before == answered.end() || before->second != answerShown(device))
+                if (before == answered.end() || !tasks::changedFields(before->second, device).empty())
                     worker.report([this, device] { refreshAnswered(device); });
             });
             discovery.SearchAgain(expected);

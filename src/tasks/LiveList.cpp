@@ -22,6 +22,8 @@ const camera::FoundDevice* findDevice(const std::vector<camera::FoundDevice>& de
     return nullptr;
 }
 
+} // namespace
+
 std::vector<ListChange::Field> changedFields(const camera::FoundDevice& before,
                                              const camera::FoundDevice& after) {
     std::vector<ListChange::Field> fields;
@@ -35,8 +37,6 @@ std::vector<ListChange::Field> changedFields(const camera::FoundDevice& before,
     compare("model", before.model, after.model);
     return fields;
 }
-
-} // namespace
 
 LiveList::LiveList(LiveListRules rules) : rules_(rules) {}
 

@@ -58,6 +58,10 @@ struct ListChange {
     std::vector<QString> macs;
 };
 
+// The fields a refresh compares: what changed between two answers of one camera (empty: alike).
+std::vector<ListChange::Field> changedFields(const camera::FoundDevice& before,
+                                             const camera::FoundDevice& after);
+
 // What the status line sums up.
 struct LiveSummary {
     int cameras = 0, fresh = 0, notAnswering = 0, sharing = 0;
