@@ -9,7 +9,7 @@ namespace lumen::cli {
 
 std::optional<std::vector<camera::FoundDevice>>
 searchForBatch(const camera::CameraAccessFactory& cameras, const std::vector<camera::AddressRange>& ranges,
-               tasks::Listing which, std::ostream& err, bool progress) {
+               tasks::Listing which, std::ostream& err, bool progress, const std::atomic<bool>* stop) {
     ProgressLine line(err);
     try {
         const std::unique_ptr<camera::CameraAccess> discovery = cameras();
@@ -18,7 +18,7 @@ searchForBatch(const camera::CameraAccessFactory& cameras, const std::vector<cam
             discovery->SearchRanges(ranges, [&](const camera::RangeProgress& p) {
                 if (progress)
                     line.show(p);
-                return true;
+                return stop == nullptr || !stop->load();
             });
             line.clear();
         }

@@ -8,6 +8,7 @@
 #include "camera/FoundDevice.h"
 #include "tasks/CameraList.h"
 
+#include <atomic>
 #include <iosfwd>
 #include <optional>
 #include <vector>
@@ -15,9 +16,11 @@
 namespace lumen::cli {
 
 // The devices listed (`which`), the search's note said on err; nothing when the search could not run,
-// with why on err.
+// with why on err. Once `stop` (when given) is set, the search of the ranges ends where it is, with
+// what it found so far.
 std::optional<std::vector<camera::FoundDevice>>
 searchForBatch(const camera::CameraAccessFactory& cameras, const std::vector<camera::AddressRange>& ranges,
-               tasks::Listing which, std::ostream& err, bool progress);
+               tasks::Listing which, std::ostream& err, bool progress,
+               const std::atomic<bool>* stop = nullptr);
 
 } // namespace lumen::cli

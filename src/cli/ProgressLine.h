@@ -1,7 +1,7 @@
 #pragma once
 // The progress of a search of address ranges as one line on a terminal, with about how long it still
 // takes, rewritten in place (carriage returns) as the search goes on, and wiped when it ends. Used by `list
-// --range`, `assign --range` and `update` (any text of one line) on their calling thread.
+// --range`, `assign --range` and `update` (any text of one line), from one thread at a time.
 
 #include "camera/CameraAccess.h"
 

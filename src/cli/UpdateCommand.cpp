@@ -56,43 +56,36 @@ bool settled(const tasks::UpdateResult& r, const tasks::UpdateImage& image,
            !tasks::skipReason(image, r.model, r.oldVersion, settings).isEmpty();
 }
 
-// Said before anything is sent: a user who expected more cameras knows at once that some were not
-// heard, and one who gave the wrong image, that it is for none of them.
-void sayWhatWasFound(const std::vector<camera::FoundDevice>& listed, std::size_t applicable,
-                     const tasks::UpdateImage& image, std::ostream& err) {
-    const QString models = image.header.manifest.models.join(QStringLiteral(", "));
-    printMessage(tr("the search heard %1 devices; %2 of them are models the image %3 is for (%4).")
-                     .arg(listed.size())
-                     .arg(applicable)
-                     .arg(image.version(), models),
+void sayNothingFound(const std::vector<camera::AddressRange>& ranges, std::ostream& err) {
+    const QString where =
+        ranges.empty() ? tr("the search") : tr("the search or at the addresses of the ranges");
+    printMessage(tr("No camera answered %1; nothing to update. Check that the cameras are switched on and "
+                    "connected to this network.")
+                     .arg(where),
                  err);
 }
 
-} // namespace
-
-int runUpdate(const camera::CameraAccessFactory& cameras, const UpdateArguments& a,
-              const QVariant& storedKeys, tasks::UpdateControl& control, std::ostream& out, std::ostream& err,
-              bool progress) {
-    const std::optional<tasks::UpdateImage> image = checkedImage(a.image, storedKeys, err);
-    if (!image)
-        return UpdateFailedExitCode;
-    const auto found = searchForBatch(cameras, a.ranges, tasks::Listing::EveryDevice, err, progress);
-    if (!found)
-        return UpdateFailedExitCode;
-    const std::vector<camera::FoundDevice>& listed = *found;
-    if (listed.empty()) {
-        const QString where =
-            a.ranges.empty() ? tr("the search") : tr("the search or at the addresses of the ranges");
-        printMessage(tr("No camera answered %1; nothing to update. Check that the cameras are switched on "
-                        "and connected to this network.")
-                         .arg(where),
-                     err);
-        return UpdateFailedExitCode;
-    }
+// Said before anything is sent: a user who expected more cameras knows at once that some were not
+// heard, and one who gave the wrong image, that it is for none of them. Returns how many the image
+// is for.
+std::size_t sayWhatWasFound(const std::vector<camera::FoundDevice>& listed, const tasks::UpdateImage& image,
+                            std::ostream& err) {
     const auto applicable = static_cast<std::size_t>(std::count_if(
-        listed.begin(), listed.end(), [&](const camera::FoundDevice& d) { return isFor(*image, d); }));
-    sayWhatWasFound(listed, applicable, *image, err);
+        listed.begin(), listed.end(), [&](const camera::FoundDevice& d) { return isFor(image, d); }));
+    printMessage(tr("the search heard %1 devices; %2 of them are models the image %3 is for (%4).")
+                     .arg(listed.size())
+                     .arg(applicable)
+                     .arg(image.version(), image.header.manifest.models.join(QStringLiteral(", "))),
+                 err);
+    return applicable;
+}
 
+// Updates every device listed, printing each one's line in list order as soon as it can go, with the
+// progress line meanwhile, then the summary.
+std::vector<tasks::UpdateResult>
+updateAndPrint(const camera::CameraAccessFactory& cameras, const std::vector<camera::FoundDevice>& listed,
+               const tasks::UpdateImage& image, const tasks::UpdateSettings& settings,
+               tasks::UpdateControl& control, std::ostream& out, std::ostream& err, bool progress) {
     std::vector<tasks::UpdateCamera> taken;
     for (const camera::FoundDevice& device : listed)
         taken.push_back(tasks::updateCameraOf(device));
@@ -109,23 +102,43 @@ int runUpdate(const camera::CameraAccessFactory& cameras, const UpdateArguments&
         lines.add(camera, updateResultLine(r), wipeProgress);
         progressLine.finished(camera);
     };
-    const std::vector<tasks::UpdateResult> results =
-        tasks::updateFirmware(cameras, taken, *image, a.settings, control, report);
+    std::vector<tasks::UpdateResult> results =
+        tasks::updateFirmware(cameras, taken, image, settings, control, report);
     progressLine.clear();
     for (std::size_t i = 0; i < results.size(); ++i) // each is out already, unless a report went missing
         lines.add(i, updateResultLine(results[i]));
     out << updateSummary(results).toStdString() << std::endl;
+    return results;
+}
 
-    int status = std::all_of(results.begin(), results.end(),
-                             [&](const tasks::UpdateResult& r) { return settled(r, *image, a.settings); })
-                     ? 0
-                     : UpdateFailedExitCode;
+} // namespace
+
+int runUpdate(const camera::CameraAccessFactory& cameras, const UpdateArguments& a,
+              const QVariant& storedKeys, tasks::UpdateControl& control, std::ostream& out, std::ostream& err,
+              bool progress) {
+    const std::optional<tasks::UpdateImage> image = checkedImage(a.image, storedKeys, err);
+    if (!image)
+        return UpdateFailedExitCode;
+    const auto found =
+        searchForBatch(cameras, a.ranges, tasks::Listing::EveryDevice, err, progress, &control.cancel);
+    if (!found)
+        return UpdateFailedExitCode;
+    if (found->empty()) {
+        sayNothingFound(a.ranges, err);
+        return UpdateFailedExitCode;
+    }
+    const std::size_t applicable = sayWhatWasFound(*found, *image, err);
+
+    const std::vector<tasks::UpdateResult> results =
+        updateAndPrint(cameras, *found, *image, a.settings, control, out, err, progress);
+    bool ok = std::all_of(results.begin(), results.end(),
+                          [&](const tasks::UpdateResult& r) { return settled(r, *image, a.settings); });
     if (applicable == 0) {
         printMessage(tr("None of the devices found is a model the image is for (%1); no camera was updated. "
                         "Check that the image is the one meant for these cameras.")
                          .arg(image->header.manifest.models.join(QStringLiteral(", "))),
                      err);
-        status = UpdateFailedExitCode;
+        ok = false;
     }
     if (control.cancel)
         printMessage(tr("Stopped: the cameras not started were skipped, and a transfer cut short resumes "
@@ -134,9 +147,9 @@ int runUpdate(const camera::CameraAccessFactory& cameras, const UpdateArguments&
     if (!a.csv.isEmpty())
         if (const QString failed = tasks::saveFile(a.csv, tasks::updateCsv(results)); !failed.isEmpty()) {
             printMessage(failed, err);
-            status = UpdateFailedExitCode;
+            ok = false;
         }
-    return status;
+    return ok ? 0 : UpdateFailedExitCode;
 }
 
 int runUpdateUntilSignalled(const camera::CameraAccessFactory& cameras, const UpdateArguments& arguments,

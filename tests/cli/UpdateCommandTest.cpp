@@ -228,10 +228,12 @@ TEST_F(UpdateCommand, CamerasTheImageIsForAreUpdatedTheOthersSkippedAndTheCsvSay
     const QStringList lines = linesOf(result.out);
     ASSERT_EQ(lines.size(), 5) << result.out.toStdString();
     EXPECT_EQ(lines[0], "00:05:5D:01:02:03  192.168.0.20  KRV-612  ok: 1.2.0 -> 1.3.0");
-    EXPECT_TRUE(lines[1].startsWith("00:05:5D:01:02:04  192.168.0.21  KRV-Q271-W  skipped: "))
-        << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith("00:05:5D:01:02:05  192.168.0.22  KRV-612  skipped: "))
-        << lines[2].toStdString();
+    EXPECT_EQ(
+        lines[1],
+        "00:05:5D:01:02:04  192.168.0.21  KRV-Q271-W  skipped: the image is for KRV-612, not for KRV-Q271-W");
+    EXPECT_EQ(lines[2],
+              "00:05:5D:01:02:05  192.168.0.22  KRV-612  skipped: runs 1.4.0, newer than the image's "
+              "1.3.0; allow a downgrade to install it");
     EXPECT_EQ(lines[3], "00:05:5D:01:02:06  192.168.0.23  KRV-612  ok: 1.1.9 -> 1.3.0");
     EXPECT_EQ(lines[4], "4 cameras: 2 updated, 2 skipped.");
 
@@ -248,6 +250,13 @@ TEST_F(UpdateCommand, CamerasTheImageIsForAreUpdatedTheOthersSkippedAndTheCsvSay
     EXPECT_EQ(rows[1], "00:05:5D:01:02:03,KRV-612,192.168.0.20,1.2.0,1.3.0,ok: 1.2.0 -> 1.3.0");
     EXPECT_TRUE(rows[2].startsWith("00:05:5D:01:02:04,KRV-Q271-W,192.168.0.21,")) << rows[2].toStdString();
     EXPECT_EQ(rows[4], "00:05:5D:01:02:06,KRV-612,192.168.0.23,1.1.9,1.3.0,ok: 1.1.9 -> 1.3.0");
+
+    // Run again with --only-older: every camera is left alone by the rules, and nothing is left to do.
+    const clitest::Finished again = update(arguments(image().image(), segment.sim.port(), {"--only-older"}));
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString() << again.err.toStdString();
+    EXPECT_EQ(linesOf(again.out).first(),
+              "00:05:5D:01:02:03  192.168.0.20  KRV-612  skipped: already runs 1.3.0");
+    EXPECT_EQ(linesOf(again.out).last(), "4 cameras: 0 updated, 4 skipped.");
 }
 
 // A camera that takes no login with the password given is not brought to the image: exit status 1,
