@@ -1,25 +1,21 @@
 #include "cli/AssignCommand.h"
 
 #include "camera/Addresses.h"
-#include "camera/CameraError.h"
 #include "cli/AssignResultLine.h"
-#include "cli/ProgressLine.h"
+#include "cli/BatchSearch.h"
+#include "cli/LinesInListOrder.h"
+#include "cli/Message.h"
 #include "cli/Text.h"
 #include "tasks/AssignRun.h"
 #include "tasks/CameraList.h"
 #include "tasks/Csv.h"
 
 #include <algorithm>
-#include <optional>
 #include <ostream>
 
 namespace lumen::cli {
 
 namespace {
-
-void printMessage(const QString& message, std::ostream& err) {
-    err << "lumenstride: " << message.toStdString() << '\n';
-}
 
 std::vector<camera::FoundDevice> takenCameras(const std::vector<camera::FoundDevice>& listed,
                                               bool onlyUnassigned) {
@@ -30,56 +26,14 @@ std::vector<camera::FoundDevice> takenCameras(const std::vector<camera::FoundDev
     return taken;
 }
 
-// The batch reports cameras as they finish, in any order. A line goes out once every camera before
-// it in the list has its own: the output follows the list, like the CSV, for a script to pair with
-// it, while a person watching still sees each line as soon as it can come.
-class LinesInListOrder {
-public:
-    LinesInListOrder(std::size_t cameras, std::ostream& out) : lines_(cameras), out_(out) {}
-
-    void add(std::size_t camera, const QString& line) {
-        if (camera >= lines_.size() || lines_[camera])
-            return;
-        lines_[camera] = line;
-        for (; next_ < lines_.size() && lines_[next_]; ++next_)
-            out_ << lines_[next_]->toStdString() << std::endl;
-    }
-
-private:
-    std::vector<std::optional<QString>> lines_;
-    std::size_t next_ = 0;
-    std::ostream& out_;
-};
-
 } // namespace
 
 int runAssign(const camera::CameraAccessFactory& cameras, const AssignArguments& a, std::ostream& out,
               std::ostream& err, bool progress) {
-    std::vector<camera::FoundDevice> listed;
-    ProgressLine line(err);
-    try {
-        const std::unique_ptr<camera::CameraAccess> discovery = cameras();
-        discovery->Search();
-        if (!a.ranges.empty()) {
-            discovery->SearchRanges(a.ranges, [&](const camera::RangeProgress& p) {
-                if (progress)
-                    line.show(p);
-                return true;
-            });
-            line.clear();
-        }
-        listed = tasks::listedCameras(*discovery);
-        if (const QString note = discovery->SearchNote(); !note.isEmpty())
-            printMessage(note, err);
-    } catch (const camera::CameraError& error) {
-        line.clear();
-        printMessage(error.description(), err);
+    const auto found = searchForBatch(cameras, a.ranges, tasks::Listing::WizardModels, err, progress);
+    if (!found)
         return AssignFailedExitCode;
-    } catch (const std::exception& error) {
-        line.clear();
-        printMessage(tr("The search could not run: %1").arg(QString::fromStdString(error.what())), err);
-        return AssignFailedExitCode;
-    }
+    const std::vector<camera::FoundDevice>& listed = *found;
     const std::vector<camera::FoundDevice> taken = takenCameras(listed, a.onlyUnassigned);
     if (taken.empty()) {
         const QString where =

@@ -2,6 +2,7 @@
 
 #include "camera/NetworkInterfaces.h"
 #include "cli/ArgumentError.h"
+#include "cli/OptionValues.h"
 #include "cli/SegmentArgument.h"
 #include "cli/Text.h"
 
@@ -20,6 +21,9 @@ const char* const Usage =
     "                          --login ID --password-file FILE [--only-unassigned]\n"
     "                          [--interface NAME]... [--range CIDR]... [--segment HOST:PORT]\n"
     "                          [--csv FILE] [--wait SECONDS]\n"
+    "       lumenstride update --image FILE --login ID --password-file FILE [--only-older]\n"
+    "                          [--allow-downgrade] [--parallel N] [--interface NAME]...\n"
+    "                          [--range CIDR]... [--segment HOST:PORT] [--csv FILE]\n"
     "       lumenstride firmware inspect FILE\n";
 
 const char* const About =
@@ -57,6 +61,24 @@ const char* const About =
     "        addresses; then no camera is changed).\n"
     "        --range CIDR (repeatable) adds the cameras that answer at the addresses of a range\n"
     "        (behind routers) to the list; each is written at its address and looked for there.\n"
+    "  update  Install a signed firmware image on many cameras in one run. The image is checked first\n"
+    "        (intact, signed by a trusted key, as firmware inspect does): a damaged or unsigned image,\n"
+    "        or one of an unknown signer, is refused before any camera is asked (exit status 1).\n"
+    "        Then the command searches (as assign\n"
+    "        does, every device whatever its model, --range included), logs in to each camera with\n"
+    "        --login and the first line of --password-file, sends it the image and follows it while it\n"
+    "        installs, restarts and is confirmed, up to --parallel cameras at once (1 to 16, default\n"
+    "        4). A camera whose model the image does not name is skipped; so is one that runs a newer\n"
+    "        version, unless --allow-downgrade, and with --only-older one that runs the image's version\n"
+    "        or a newer one. Prints one line per camera, in list order, as \"MAC  IP  MODEL  RESULT\"\n"
+    "        (\"ok: 1.2.0 -> 1.3.0\", \"refused: ...\", \"rolled back: still 1.2.0\", \"did not come\n"
+    "        back\", \"skipped: ...\", \"failed: ...\"), and a summary; with --csv writes\n"
+    "        mac,model,ip,old_version,new_version,result. Ctrl+C or SIGTERM stops the transfers where\n"
+    "        the next run resumes them (a camera already installing is followed to its end) and skips\n"
+    "        the cameras not started. Exits 0 when every camera was updated or skipped by these rules\n"
+    "        (another model, a newer version, --only-older), 1 when any was not (refused, rolled back,\n"
+    "        did not come back, failed, cancelled), when no camera the image is for answered, or when\n"
+    "        the search or the CSV file failed.\n"
     "  firmware  inspect FILE: read a firmware image and print its manifest (format, models, version,\n"
     "        anti-rollback number, payload size and SHA-256), its signer and the verdict:\n"
     "        intact, damaged, unsigned, unknown signer or bad signature. Trusted are the maker's key\n"
@@ -92,11 +114,12 @@ struct Options {
                                     .arg(LongestWatchInterval)
                                     .arg(DefaultWatchInterval),
                                 QStringLiteral("S")};
-    QCommandLineOption range{QStringLiteral("range"),
-                             tr("list, assign: also search every address of this range by unicast, as an "
-                                "address and a prefix length (10.20.0.0/22), at most a /16; repeat it for "
-                                "several."),
-                             QStringLiteral("CIDR")};
+    QCommandLineOption range{
+        QStringLiteral("range"),
+        tr("list, assign, update: also search every address of this range by unicast, as an "
+           "address and a prefix length (10.20.0.0/22), at most a /16; repeat it for "
+           "several."),
+        QStringLiteral("CIDR")};
     QCommandLineOption from{QStringLiteral("from"), tr("assign: the address the first camera gets."),
                             QStringLiteral("IP")};
     QCommandLineOption mask{QStringLiteral("mask"), tr("assign: the cameras' subnet mask."),
@@ -107,57 +130,55 @@ struct Options {
                             QStringLiteral("D")};
     QCommandLineOption dns2{QStringLiteral("dns2"), tr("assign: the second DNS server (default: unchanged)."),
                             QStringLiteral("D")};
-    QCommandLineOption login{QStringLiteral("login"), tr("assign: the cameras' administrator ID."),
+    QCommandLineOption login{QStringLiteral("login"), tr("assign, update: the cameras' administrator ID."),
                              QStringLiteral("ID")};
-    QCommandLineOption passwordFile{QStringLiteral("password-file"),
-                                    tr("assign: a file whose first line is the administrator password."),
-                                    QStringLiteral("FILE")};
+    QCommandLineOption passwordFile{
+        QStringLiteral("password-file"),
+        tr("assign, update: a file whose first line is the administrator password."), QStringLiteral("FILE")};
     QCommandLineOption onlyUnassigned{QStringLiteral("only-unassigned"),
                                       tr("assign: only the cameras at the factory address 192.168.0.20.")};
-    QCommandLineOption csv{QStringLiteral("csv"), tr("assign: also write the results to this CSV file."),
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           tr("assign, update: also write the results to this CSV file."),
                            QStringLiteral("FILE")};
     QCommandLineOption wait{QStringLiteral("wait"),
                             tr("assign: how long each camera may take to come back after its restart, in "
                                "seconds (default 60)."),
                             QStringLiteral("SECONDS")};
 
+    UpdateOptions update;
+
     QList<QCommandLineOption> assignOnly() const {
-        return {from, mask, gateway, dns1, dns2, login, passwordFile, onlyUnassigned, csv, wait};
+        return {from, mask, gateway, dns1, dns2, onlyUnassigned, wait};
+    }
+    // The batch commands' login and report, shared by assign and update.
+    QList<QCommandLineOption> batchOnly() const { return {login, passwordFile, csv}; }
+    SharedBatchOptions shared() const { return {login, passwordFile, csv}; }
+    // Every option that talks to cameras, or belongs to a command that does.
+    QList<QCommandLineOption> cameraOptions() const {
+        return assignOnly() + batchOnly() + update.all() +
+               QList<QCommandLineOption>{segment, lanInterface, range, json, watch, interval};
     }
 };
 
-// The value of an option given at most once.
-std::optional<QString> single(const QCommandLineParser& parser, const QCommandLineOption& option) {
-    const QStringList values = parser.values(option);
-    if (values.size() > 1)
-        throw ArgumentError(tr("--%1 is given more than once; give it once.").arg(option.names().first()));
-    return values.isEmpty() ? std::nullopt : std::optional<QString>(values.first());
-}
-
-QString required(const QCommandLineParser& parser, const QCommandLineOption& option) {
-    const auto value = single(parser, option);
-    if (!value)
-        throw ArgumentError(tr("assign needs --%1 %2.").arg(option.names().first(), option.valueName()));
-    return *value;
-}
+const QString Assign = QStringLiteral("assign");
 
 AssignArguments assignArgumentsFrom(const QCommandLineParser& parser, const Options& o) {
     AssignArguments a;
-    a.from = required(parser, o.from);
-    a.mask = required(parser, o.mask).trimmed();
-    a.gateway = single(parser, o.gateway).value_or(QStringLiteral("0.0.0.0")).trimmed();
+    a.from = requiredValue(parser, o.from, Assign);
+    a.mask = requiredValue(parser, o.mask, Assign).trimmed();
+    a.gateway = singleValue(parser, o.gateway).value_or(QStringLiteral("0.0.0.0")).trimmed();
     if (a.gateway.isEmpty())
         a.gateway = QStringLiteral("0.0.0.0");
-    a.dns1 = single(parser, o.dns1);
-    a.dns2 = single(parser, o.dns2);
+    a.dns1 = singleValue(parser, o.dns1);
+    a.dns2 = singleValue(parser, o.dns2);
     for (std::optional<QString>* dns : {&a.dns1, &a.dns2})
         if (*dns && (** dns = (*dns)->trimmed()).isEmpty())
             **dns = QStringLiteral("0.0.0.0");
-    a.login = required(parser, o.login);
-    const QString passwordFile = required(parser, o.passwordFile);
+    a.login = requiredValue(parser, o.login, Assign);
+    const QString passwordFile = requiredValue(parser, o.passwordFile, Assign);
     a.onlyUnassigned = parser.isSet(o.onlyUnassigned);
-    a.csv = single(parser, o.csv).value_or(QString());
-    if (const auto wait = single(parser, o.wait)) {
+    a.csv = singleValue(parser, o.csv).value_or(QString());
+    if (const auto wait = singleValue(parser, o.wait)) {
         bool ok = false;
         a.waitSeconds = wait->toInt(&ok);
         if (!ok || a.waitSeconds < 1 || a.waitSeconds > 3600)
@@ -174,7 +195,7 @@ void readWatch(const QCommandLineParser& parser, const Options& options, bool li
     const bool watch = parser.isSet(options.watch);
     if (watch && !list)
         throw ArgumentError(tr("--watch belongs to the list command: lumenstride list --watch."));
-    const auto interval = single(parser, options.interval);
+    const auto interval = singleValue(parser, options.interval);
     if (interval && !watch)
         throw ArgumentError(
             tr("--interval belongs to list --watch: lumenstride list --watch --interval 30."));
@@ -225,10 +246,7 @@ void readFirmwareWords(const QStringList& words, Invocation& call) {
 
 // Options of the camera commands, which have nothing to do with a file.
 void refuseCameraOptions(const QCommandLineParser& parser, const Options& options) {
-    for (const QCommandLineOption& option :
-         options.assignOnly() + QList<QCommandLineOption>{options.segment, options.lanInterface,
-                                                          options.range, options.json, options.watch,
-                                                          options.interval})
+    for (const QCommandLineOption& option : options.cameraOptions())
         if (parser.isSet(option))
             throw ArgumentError(tr("--%1 does not belong to firmware inspect, which talks to no camera.")
                                     .arg(option.names().first()));
@@ -245,19 +263,24 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     }
     const bool list = command == QLatin1String("list");
     const bool assign = command == QLatin1String("assign");
-    call.command = list ? Command::List : assign ? Command::Assign : Command::Windows;
-    const QStringList unexpected = list || assign ? words.mid(1) : words;
+    const bool update = command == QLatin1String("update");
+    call.command = list     ? Command::List
+                   : assign ? Command::Assign
+                   : update ? Command::Update
+                            : Command::Windows;
+    const QStringList unexpected = list || assign || update ? words.mid(1) : words;
     if (!unexpected.isEmpty())
-        throw ArgumentError(tr("Unexpected argument \"%1\": the commands are list, assign and firmware.")
-                                .arg(unexpected.first()));
+        throw ArgumentError(
+            tr("Unexpected argument \"%1\": the commands are list, assign, update and firmware.")
+                .arg(unexpected.first()));
     call.json = parser.isSet(options.json);
     if (call.json && !list)
         throw ArgumentError(tr("--json belongs to the list command: lumenstride list --json."));
     readWatch(parser, options, list, call);
     const QStringList ranges = parser.values(options.range);
-    if (!ranges.isEmpty() && !list && !assign)
-        throw ArgumentError(tr("--range belongs to the list and assign commands: lumenstride list --range "
-                               "10.20.0.0/22. In the windows, use Search Addresses."));
+    if (!ranges.isEmpty() && !list && !assign && !update)
+        throw ArgumentError(tr("--range belongs to the list, assign and update commands: lumenstride list "
+                               "--range 10.20.0.0/22. In the windows, use Search Addresses."));
     QString rangeError;
     const auto parsedRanges = camera::parseAddressRanges(ranges, &rangeError);
     if (!parsedRanges)
@@ -267,6 +290,15 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
         for (const QCommandLineOption& option : options.assignOnly())
             if (parser.isSet(option))
                 throw ArgumentError(tr("--%1 belongs to the assign command.").arg(option.names().first()));
+    if (!update)
+        for (const QCommandLineOption& option : options.update.all())
+            if (parser.isSet(option))
+                throw ArgumentError(tr("--%1 belongs to the update command.").arg(option.names().first()));
+    if (!assign && !update)
+        for (const QCommandLineOption& option : options.batchOnly())
+            if (parser.isSet(option))
+                throw ArgumentError(
+                    tr("--%1 belongs to the assign and update commands.").arg(option.names().first()));
 
     const QStringList segments = parser.values(options.segment);
     const QStringList interfaces = parser.values(options.lanInterface);
@@ -282,6 +314,10 @@ Invocation invocationFrom(const QCommandLineParser& parser, const Options& optio
     if (assign) {
         call.assign = assignArgumentsFrom(parser, options);
         call.assign.ranges = call.ranges;
+    }
+    if (update) {
+        call.update = updateArgumentsFrom(parser, options.update, options.shared());
+        call.update.ranges = call.ranges;
     }
     return call;
 }
@@ -321,7 +357,7 @@ Invocation parseCommandLine(const QStringList& words, const QString& version, st
     parser.addOptions(
         {options.help, options.version, options.segment, options.lanInterface, options.json, options.range});
     parser.addOptions({options.watch, options.interval});
-    parser.addOptions(options.assignOnly());
+    parser.addOptions(options.assignOnly() + options.batchOnly() + options.update.all());
     try {
         refusePasswordOption(words);
     } catch (const ArgumentError& error) {

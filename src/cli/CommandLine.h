@@ -1,8 +1,8 @@
 #pragma once
 // The program's command line, for all of its forms: the windows (no command), `list` (once, or with
-// --watch until interrupted), `assign` and `firmware inspect`. Whatever can be checked before a search is
-// checked here, so a mistake ends the program at once with a message and the usage: stray words, the segment,
-// the interface names, the address ranges, the interval.
+// --watch until interrupted), `assign`, `update` and `firmware inspect`. Whatever can be checked before a
+// search is checked here, so a mistake ends the program at once with a message and the usage: stray words,
+// the segment, the interface names, the address ranges, the interval.
 //   const Invocation call = parseCommandLine(words, version, std::cout, std::cerr);
 //   if (call.command == Command::Exit)
 //       return call.exitCode;
@@ -15,6 +15,7 @@
 #include "camera/ClientSettings.h"
 #include "cli/AssignArguments.h"
 #include "cli/SegmentArgument.h"
+#include "cli/UpdateArguments.h"
 #include "cli/WatchCommand.h"
 
 #include <QStringList>
@@ -24,7 +25,7 @@
 
 namespace lumen::cli {
 
-enum class Command { Windows, List, Watch, Assign, FirmwareInspect, Exit };
+enum class Command { Windows, List, Watch, Assign, Update, FirmwareInspect, Exit };
 
 inline constexpr int UsageExitCode = 2;
 
@@ -37,6 +38,7 @@ struct Invocation {
     int watchInterval = DefaultWatchInterval; // list --watch: seconds between the starts of searches
     std::vector<camera::AddressRange> ranges; // --range: address ranges searched by unicast too
     AssignArguments assign;                   // assign: checked, with the password read from its file
+    UpdateArguments update;                   // update: checked, with the password read from its file
     QString firmwareFile;                     // firmware inspect: the image file
 };
 

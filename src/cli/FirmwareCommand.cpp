@@ -10,20 +10,27 @@
 
 namespace lumen::cli {
 
-int runFirmwareInspect(const QString& path, const QVariant& storedKeys, std::ostream& out,
-                       std::ostream& err) {
+std::optional<firmware::TrustedKeys> readTrustedKeys(const QVariant& storedKeys, std::ostream& err) {
     firmware::SettingsKeys keys;
     try {
         keys = firmware::trustedKeysFromSettings(storedKeys);
     } catch (const firmware::FirmwareError& error) {
         err << "lumenstride: " << error.description().toStdString() << '\n';
-        return ImageRefusedExitCode;
+        return std::nullopt;
     }
     for (const QString& problem : keys.problems)
         err << "lumenstride: " << problem.toStdString() << '\n';
+    return std::move(keys.keys);
+}
+
+int runFirmwareInspect(const QString& path, const QVariant& storedKeys, std::ostream& out,
+                       std::ostream& err) {
+    const auto keys = readTrustedKeys(storedKeys, err);
+    if (!keys)
+        return ImageRefusedExitCode;
     firmware::Inspection inspection;
     try {
-        inspection = firmware::inspectImage(path, keys.keys);
+        inspection = firmware::inspectImage(path, *keys);
     } catch (const firmware::FirmwareError& error) {
         // Not the file's fault but the machine's (the crypto library would not start).
         err << "lumenstride: " << error.description().toStdString() << '\n';

@@ -13,10 +13,10 @@ void ProgressLine::show(const camera::RangeProgress& p) {
                               .arg(c.toString(p.probed), c.toString(p.total))
                               .arg(p.found);
     // The last report, with nothing left, comes just before the line is wiped.
-    write(p.leftMs > 0 ? tr("%1, about %2 s left").arg(asked, c.toString(p.secondsLeft())) : asked);
+    showText(p.leftMs > 0 ? tr("%1, about %2 s left").arg(asked, c.toString(p.secondsLeft())) : asked);
 }
 
-void ProgressLine::write(const QString& text) {
+void ProgressLine::showText(const QString& text) {
     const std::string line = text.toStdString();
     if (line == shown_)
         return;

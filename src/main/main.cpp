@@ -5,6 +5,8 @@
 //   lumenstride list --watch [--interval S] ...                           their changes, as they come
 //   lumenstride assign --from IP --mask M ... [--range CIDR]... --password-file FILE   many cameras'
 //   addresses
+//   lumenstride update --image FILE --login ID --password-file FILE ...      a firmware image onto
+//                                                                         many cameras
 //   lumenstride firmware inspect FILE                                     a firmware image's manifest
 //                                                                         and verdict
 // Without --segment it searches the local network; with it, it talks to the camera simulator (or
@@ -19,6 +21,7 @@
 #include "cli/FirmwareCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/RangePace.h"
+#include "cli/UpdateCommand.h"
 #include "cli/WatchCommand.h"
 #include "firmware/TrustedKeys.h"
 #include "forms/QtServices.h"
@@ -108,10 +111,23 @@ int runAssign(int argc, char** argv, const lumen::cli::Invocation& call) {
 }
 
 // The maker's key is built in; an installer may trust more keys in the settings file.
+QVariant trustedKeysInSettings() {
+    return lumen::forms::QtSettingsStore().value(lumen::firmware::TrustedKeysSetting);
+}
+
+int runUpdate(int argc, char** argv, const lumen::cli::Invocation& call) {
+    QCoreApplication application(argc, argv);
+    const auto settings = clientSettings(call);
+    if (!settings)
+        return lumen::cli::UsageExitCode;
+    return lumen::cli::runUpdateUntilSignalled(lumen::camera::clientFactory(*settings, tokensInSettings()),
+                                               call.update, trustedKeysInSettings(), std::cout, std::cerr,
+                                               lumen::cli::stderrIsTerminal());
+}
+
 int runFirmwareInspect(int argc, char** argv, const lumen::cli::Invocation& call) {
     QCoreApplication application(argc, argv);
-    const QVariant keys = lumen::forms::QtSettingsStore().value(lumen::firmware::TrustedKeysSetting);
-    return lumen::cli::runFirmwareInspect(call.firmwareFile, keys, std::cout, std::cerr);
+    return lumen::cli::runFirmwareInspect(call.firmwareFile, trustedKeysInSettings(), std::cout, std::cerr);
 }
 
 } // namespace
@@ -133,6 +149,8 @@ int main(int argc, char** argv) {
         return runWatch(argc, argv, call);
     case lumen::cli::Command::Assign:
         return runAssign(argc, argv, call);
+    case lumen::cli::Command::Update:
+        return runUpdate(argc, argv, call);
     case lumen::cli::Command::FirmwareInspect:
         return runFirmwareInspect(argc, argv, call);
     case lumen::cli::Command::Windows:

@@ -68,7 +68,8 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
         {"stray word",
          {"setup", "--segment", segment},
          2,
-         "^lumenstride: Unexpected argument \"setup\": the commands are list, assign and firmware\\."},
+         "^lumenstride: Unexpected argument \"setup\": the commands are list, assign, update and "
+         "firmware\\."},
         {"word after list",
          {"list", "all", "--segment", segment},
          2,
@@ -157,7 +158,7 @@ TEST(ProgramArguments, MistakesEndTheProgramWithTheUsageAndHelpNeedsNoDisplay) {
         {"range without list or assign",
          {"--range", "10.20.0.0/22", "--segment", segment},
          2,
-         "^lumenstride: --range belongs to the list and assign commands"},
+         "^lumenstride: --range belongs to the list, assign and update commands"},
         // Watching: list only, its interval within bounds.
         {"--watch without list",
          {"--watch", "--segment", segment},
