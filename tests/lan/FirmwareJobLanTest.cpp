@@ -11,6 +11,7 @@
 #include "testbed/LanBed.h"
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace lumen;
@@ -81,6 +82,7 @@ TEST_P(FirmwareJobLan, EveryCameraIsUpdatedAtOnceAndEveryResultIsTrue) {
     for (int i = 0; i < Cameras; ++i) {
         const tasks::UpdateResult& result = results[std::size_t(i)];
         const json view = testbed::firmwareOf(bed.value("CONTROL_0"), testbed::firmwareCameraMac(i));
+        std::printf("%s: %s\n", testbed::firmwareCameraMac(i).c_str(), qPrintable(result.text));
         SCOPED_TRACE(result.text.toStdString() + " / camsim: " + view.dump());
         ASSERT_TRUE(view.is_object());
         const bool updated = view["running"] == "2.0.0" && view["last_outcome"] == "confirmed";
