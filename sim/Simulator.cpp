@@ -90,8 +90,8 @@ struct Simulator::Impl {
     std::unique_ptr<InterfaceLink> link;
     std::unique_ptr<HostAddresses> addresses;
     std::unique_ptr<WebPages> web;
-    std::unique_ptr<TransferListener> transfers; // segment mode only
-    QString addressError;                        // the last failure to move an address, reported once
+    std::unique_ptr<TransferListener> transfers;
+    QString addressError; // the last failure to move an address, reported once
     // True when a camera's address or presence may have changed since the interface's addresses were
     // last set: only configuration requests and setCamera change them, so that a flood of searches
     // does not cost a walk over every camera per datagram.
@@ -116,6 +116,16 @@ struct Simulator::Impl {
                 return &c;
         return nullptr;
     }
+    // The camera a transfer's preamble names. On a wire every camera's address reaches the one
+    // listener, so the connection must be to the named camera's own address: otherwise a client
+    // that reached camera A could feed camera B, which a real network would never let it do.
+    SimCamera* transferTarget(const wire::Mac& mac, uint32_t connectedTo) {
+        SimCamera* camera = find(mac);
+        if (camera && link && camera->ip() != connectedTo)
+            return nullptr;
+        return camera;
+    }
+    void listenForTransfers(uint32_t address);
 
     // The request being handled was sent to this address of the interface (0: a broadcast, or on
     // loopback).
@@ -383,6 +393,15 @@ std::optional<QString> Simulator::Impl::webPage(uint32_t address) {
     return std::nullopt;
 }
 
+void Simulator::Impl::listenForTransfers(uint32_t address) {
+    transfers =
+        std::make_unique<TransferListener>(address, [this](const wire::Mac& mac, uint32_t connectedTo) {
+            return transferTarget(mac, connectedTo);
+        });
+    for (SimCamera& c : cameras)
+        c.setTransferPort(transfers->port());
+}
+
 Simulator::Simulator(const nlohmann::json& scenario) : impl_(std::make_unique<Impl>()) {
     const ScenarioConfig config = parseScenario(scenario);
     for (const CameraConfig& c : config.cameras)
@@ -424,16 +443,13 @@ void Simulator::start(const QHostAddress& host, quint16 port) {
                                  std::to_string(port) + ": " + why);
     }
     try {
-        impl_->transfers = std::make_unique<TransferListener>(
-            host.toIPv4Address(), [impl = impl_.get()](const wire::Mac& mac) { return impl->find(mac); });
+        impl_->listenForTransfers(host.toIPv4Address());
     } catch (const std::exception&) {
         ::close(fd);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         throw;
     }
-    for (SimCamera& c : impl_->cameras)
-        c.setTransferPort(impl_->transfers->port());
     impl_->fd = fd;
     impl_->wakeRead = pipeFds[0];
     impl_->wakeWrite = pipeFds[1];
@@ -478,6 +494,9 @@ void Simulator::startOnInterface(const QString& interfaceName) {
         throw std::runtime_error(impl_->addressError.toStdString());
     impl_->web =
         std::make_unique<WebPages>([impl = impl_.get()](uint32_t address) { return impl->webPage(address); });
+    // Every address the cameras hold now or later is the interface's, so one listener on all of
+    // them serves each camera at its own address (transferTarget keeps them apart).
+    impl_->listenForTransfers(INADDR_ANY);
     impl_->fd = impl_->link->receiveSocket();
     impl_->wakeRead = pipeFds[0];
     impl_->wakeWrite = pipeFds[1];

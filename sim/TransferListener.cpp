@@ -94,11 +94,14 @@ void TransferListener::serve(const std::vector<pollfd>& fds, std::size_t first, 
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 break;
-            if (connections_.size() >= ConnectionsKept) {
+            sockaddr_in local{};
+            socklen_t size = sizeof local;
+            if (connections_.size() >= ConnectionsKept ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
                 ::close(fd);
                 continue;
             }
-            connections_.push_back({fd, {}, nullptr, 0});
+            connections_.push_back({fd, ntohl(local.sin_addr.s_addr), {}, nullptr, 0});
         }
     }
 }
@@ -118,7 +121,7 @@ bool TransferListener::readPreamble(Connection& c, Clock::time_point now) {
         return false;
     wire::Mac mac;
     std::copy_n(p + 4, mac.size(), mac.begin());
-    SimCamera* camera = find_(mac);
+    SimCamera* camera = find_(mac, c.connectedTo);
     if (!camera || camera->silent(now))
         return false;
     const wire::Bytes token(p + 10, p + 42);

@@ -1,9 +1,9 @@
 #pragma once
-// The cameras' TCP endpoint for firmware transfers in segment mode: one loopback listener for every
-// camera of the segment, each connection naming its camera by MAC in its preamble, with the one-time
-// token a FirmwareOffer returned and the offset it resumes from (docs/protocol.md, "Firmware
-// update"). Only as many bytes are read as the camera's flash takes, so a slow flash slows the
-// sender. Driven by the simulator's poll loop, under its lock.
+// The cameras' TCP endpoint for firmware transfers: one listener for every camera of the segment
+// (on the loopback endpoint, or on every address of the interface on a wire), each connection naming
+// its camera by MAC in its preamble, with the one-time token a FirmwareOffer returned and the offset
+// it resumes from (docs/protocol.md, "Firmware update"). Only as many bytes are read as the camera's
+// flash takes, so a slow flash slows the sender. Driven by the simulator's poll loop, under its lock.
 
 #include "SimCamera.h"
 
@@ -15,8 +15,11 @@ namespace lumen::sim {
 
 class TransferListener {
 public:
-    using Find = std::function<SimCamera*(const protocol::wire::Mac&)>;
-    // Listens on a free TCP port of `address` (host order); throws std::runtime_error saying why not.
+    // The camera a preamble's MAC names, given the address the connection was made to (host order):
+    // on a wire a camera takes only connections to its own address; nullptr refuses the connection.
+    using Find = std::function<SimCamera*(const protocol::wire::Mac&, uint32_t connectedTo)>;
+    // Listens on a free TCP port of `address` (host order; INADDR_ANY: every address the host has);
+    // throws std::runtime_error saying why not.
     TransferListener(uint32_t address, Find find);
     ~TransferListener();
     TransferListener(const TransferListener&) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     struct Connection {
         int fd = -1;
+        uint32_t connectedTo = 0; // our end's address, host order
         protocol::wire::Bytes preamble;
         SimCamera* camera = nullptr; // set once the preamble was accepted
         uint64_t transfer = 0;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <sodium.h>
+#include <string>
 
 namespace lumen::simtest {
 
@@ -39,14 +40,17 @@ inline TestImage makeImage(const firmware::KeyPair& signer, const QStringList& m
     return image;
 }
 
-// Sends `bytes` on a new TCP connection to the camera's transfer port after the preamble, then
-// closes it; returns once the camera closed its end (or after the bytes, when `waitForClose` is false).
-inline void sendTransfer(uint16_t port, const protocol::wire::Mac& mac, const protocol::wire::Bytes& token,
-                         std::uint64_t offset, std::span<const uint8_t> bytes, bool waitForClose = true) {
+// Sends `bytes` on a new TCP connection to the camera's transfer port at `address` after the preamble,
+// then closes it; returns once the camera closed its end (or after the bytes, when `waitForClose` is
+// false). The number of bytes that went out before the camera closed.
+inline std::size_t sendTransfer(uint16_t port, const protocol::wire::Mac& mac,
+                                const protocol::wire::Bytes& token, std::uint64_t offset,
+                                std::span<const uint8_t> bytes, bool waitForClose = true,
+                                const char* address = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address, &to.sin_addr);
     to.sin_port = htons(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         ::close(fd);
@@ -73,12 +77,19 @@ inline void sendTransfer(uint16_t port, const protocol::wire::Mac& mac, const pr
             const auto got = ::recv(fd, &byte, 1, 0);
     }
     ::close(fd);
+    return sent;
 }
 
 // A session with one camera, logging in again when the camera restarted.
 class FirmwareClient {
 public:
-    FirmwareClient(uint16_t simPort, const protocol::wire::Mac& mac) : udp_(simPort), mac_(mac) { login(); }
+    // `address`: the camera's own, for a camera on a LAN test bed's wire (the calling thread inside the
+    // bed's workstation namespace); the simulator's loopback endpoint otherwise.
+    FirmwareClient(uint16_t simPort, const protocol::wire::Mac& mac, const char* address = nullptr)
+        : udp_(simPort, address ? "0.0.0.0" : "127.0.0.1", address ? address : "127.0.0.1"), mac_(mac),
+          address_(address ? address : "127.0.0.1") {
+        login();
+    }
 
     bool login() {
         session_ = std::make_unique<RawSession>(udp_, mac_, "admin", "admin", key_);
@@ -114,13 +125,14 @@ public:
         const auto offset = *accepted->u64(protocol::wire::Field::FirmwareOffset);
         sendTransfer(*accepted->u16(protocol::wire::Field::TransferPort), mac_,
                      *accepted->get(protocol::wire::Field::TransferToken), offset,
-                     std::span(image.payload).subspan(offset));
+                     std::span(image.payload).subspan(offset), true, address_.c_str());
         return accepted;
     }
 
 private:
     RawUdp udp_;
     protocol::wire::Mac mac_;
+    std::string address_;
     std::unique_ptr<RawSession> session_;
     std::optional<protocol::auth::Key> key_;
     uint64_t sequence_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// A bare loopback UDP socket for talking to the simulator datagram by datagram.
+// A bare UDP socket for talking to the simulator datagram by datagram: on loopback, or inside a LAN
+// test bed to one camera's own address.
 
 #include "protocol/Wire.h"
 
@@ -14,15 +15,16 @@ namespace lumen::simtest {
 
 class RawUdp {
 public:
-    // `from`: the loopback address to send from (127.0.0.2 stands for another host).
-    explicit RawUdp(uint16_t simPort, const char* from = "127.0.0.1") {
+    // `from`: the loopback address to send from (127.0.0.2 stands for another host; 0.0.0.0 on a
+    // bed's wire); `to`: where the requests go.
+    explicit RawUdp(uint16_t simPort, const char* from = "127.0.0.1", const char* to = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
         ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local);
         to_.sin_family = AF_INET;
-        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, to, &to_.sin_addr);
         to_.sin_port = htons(simPort);
     }
     ~RawUdp() { ::close(fd_); }
