@@ -1,6 +1,5 @@
 #include "app/FrmUpdateFirmware.h"
 
-#include "app/AssignProgress.h"
 #include "app/FormatMAC.h"
 #include "app/FrmMain.h"
 #include "app/LastAdminID.h"
@@ -69,6 +68,7 @@ FrmUpdateFirmware::FrmUpdateFirmware(forms::FormApplication& app) : Form(app, Na
     image->setColumnStretch(5, 1);
     LblImageProblem = new forms::Label(QStringLiteral("LblImageProblem"), QString(), imageFrame);
     warnWith(*LblImageProblem);
+    LblImageProblem->hide();
     image->addWidget(LblImageProblem, 2, 0, 1, 6);
     LblKeyProblems = new forms::Label(QStringLiteral("LblKeyProblems"), QString(), imageFrame);
     warnWith(*LblKeyProblems);
@@ -200,7 +200,7 @@ void FrmUpdateFirmware::addRow(int index, const camera::FoundDevice& camera) {
     grid->addWidget(LblRunning.add(index, new forms::Label(QString(), Unknown, rows_)), row, 3);
     auto* bar = PrgCamera.add(index, new QProgressBar(rows_));
     bar->setRange(0, 100);
-    resetBar(*bar);
+    clearBar(*bar);
     bar->setFixedWidth(130);
     grid->addWidget(bar, row, 4);
     auto* result = LblResult.add(index, new forms::Label(QString(), QString(), rows_));
@@ -241,7 +241,7 @@ void FrmUpdateFirmware::checkImage(const QString& path) {
     image_.reset();
     TxtImage->setText(path);
     showImage();
-    LblImageProblem->setText(tr("Checking the image's signature and payload…"));
+    showImageProblem(tr("Checking the image's signature and payload…"));
     check_.start(
         [this, path, keys = keys_](tasks::Worker& worker) {
             worker.report([this, prepared = tasks::prepareImage(path, keys)] { imageChecked(prepared); });
@@ -250,7 +250,7 @@ void FrmUpdateFirmware::checkImage(const QString& path) {
             setRunning(false);
             if (!failure)
                 return;
-            LblImageProblem->setText(tr("The image could not be checked. Choose it again."));
+            showImageProblem(tr("The image could not be checked. Choose it again."));
             std::rethrow_exception(failure);
         });
     setRunning(false);
@@ -259,8 +259,13 @@ void FrmUpdateFirmware::checkImage(const QString& path) {
 void FrmUpdateFirmware::imageChecked(const tasks::PreparedImage& prepared) {
     image_ = prepared.image;
     showImage();
-    LblImageProblem->setText(prepared.problem);
+    showImageProblem(prepared.problem);
     preCheckRows();
+}
+
+void FrmUpdateFirmware::showImageProblem(const QString& problem) {
+    LblImageProblem->setText(problem);
+    LblImageProblem->setVisible(!problem.isEmpty());
 }
 
 void FrmUpdateFirmware::showImage() {

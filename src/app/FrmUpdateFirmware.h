@@ -84,6 +84,7 @@ private:
     void checkImage(const QString& path);
     void imageChecked(const tasks::PreparedImage& prepared);
     void showImage();
+    void showImageProblem(const QString& problem);
     void preCheckRows();
     // The run (FrmUpdateFirmwareRun.cpp), on run_; its reports, on the user-interface thread.
     void startRun(const std::vector<int>& rows, const tasks::UpdateSettings& settings);

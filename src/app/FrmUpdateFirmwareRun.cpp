@@ -2,7 +2,6 @@
 // tasks::updateFirmware on the window's runner; the reports come back as the rows' stages and
 // results, the overall bar and the time the transfers still take.
 
-#include "app/AssignProgress.h"
 #include "app/FrmUpdateFirmware.h"
 #include "app/LastAdminID.h"
 #include "app/UpdateRows.h"
@@ -47,7 +46,7 @@ void FrmUpdateFirmware::startRun(const std::vector<int>& rows, const tasks::Upda
     for (int index : ChkCamera.indices()) {
         LblResult(index).setText(QString());
         LblResult(index).setToolTip(QString());
-        resetBar(PrgCamera(index));
+        clearBar(PrgCamera(index));
     }
     results_.assign(runRows_.size(), tasks::UpdateResult{});
     saved_ = false;

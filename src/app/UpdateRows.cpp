@@ -79,6 +79,12 @@ int stagePercent(const tasks::UpdateProgress& progress) {
     return 0;
 }
 
+void clearBar(QProgressBar& bar) {
+    bar.setPalette(QPalette());
+    bar.setValue(0);
+    bar.setFormat(QString());
+}
+
 void showStage(QProgressBar& bar, const tasks::UpdateProgress& progress) {
     bar.setPalette(QPalette());
     bar.setValue(stagePercent(progress));

@@ -19,6 +19,8 @@ QString stageText(const tasks::UpdateProgress& progress);
 // How far a camera's bar has got, 0 to 100: the transfer takes most of it.
 int stagePercent(const tasks::UpdateProgress& progress);
 
+// The bar of a camera not (yet) in a run: empty, with no text.
+void clearBar(QProgressBar& bar);
 // The bar of a camera while its update runs: its share done, with the stage as its text.
 void showStage(QProgressBar& bar, const tasks::UpdateProgress& progress);
 // Full once the result is in: "done" in the normal colour for a camera verified on the new image,
