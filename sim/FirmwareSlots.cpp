@@ -99,6 +99,8 @@ std::variant<FirmwareSlots::Accepted, FirmwareSlots::Refusal> FirmwareSlots::off
         received_ = 0;
         crypto_hash_sha256_init(&hash_);
     }
+    // From here the last update's outcome is this one's, not yet known.
+    outcome_ = UpdateOutcome::None;
     if (received_ == incoming_->payloadSize) {
         const std::uint64_t held = received_;
         verify(now); // every byte was held (a power cut came during verification or the switch)

@@ -31,7 +31,7 @@ bool CameraAccess::ConfirmFirmware() {
     throw std::logic_error("this camera access cannot update firmware");
 }
 
-TransferEnd CameraAccess::SendFirmware(const FirmwareTicket&, const QString&, std::uint64_t,
+TransferEnd CameraAccess::SendFirmware(const FirmwareTicket&, const QString&, std::uint64_t, std::uint64_t,
                                        const TransferProgressFn&) {
     throw std::logic_error("this camera access cannot update firmware");
 }

@@ -119,12 +119,13 @@ public:
     virtual FirmwareStatusReply FirmwareStatus();
     // False when the camera had no image on trial to confirm.
     virtual bool ConfirmFirmware();
-    // Streams the payload of the image file at `imagePath` (it starts at `payloadStart` in the file)
+    // Streams the payload of the image file at `imagePath` (`payloadSize` bytes from `payloadStart`)
     // from the ticket's offset to its end over the TCP connection the ticket authorises. Blocks until
     // the camera closed the connection, it failed, or `progress` returned false; throws CameraError
     // only when the file cannot be read.
     virtual TransferEnd SendFirmware(const FirmwareTicket& ticket, const QString& imagePath,
-                                     std::uint64_t payloadStart, const TransferProgressFn& progress);
+                                     std::uint64_t payloadStart, std::uint64_t payloadSize,
+                                     const TransferProgressFn& progress);
 };
 
 // Creates a fresh camera-access instance; the program and the tests inject their own.

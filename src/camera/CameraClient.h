@@ -72,9 +72,19 @@ public:
     LoginRefusal LastLoginRefusal() const override { return loginRefusal_; }
     int32_t LoginLockSeconds() const override { return loginLockSeconds_; }
 
+    FirmwareOfferReply OfferFirmware(const QByteArray& head) override;
+    FirmwareStatusReply FirmwareStatus() override;
+    bool ConfirmFirmware() override;
+    TransferEnd SendFirmware(const FirmwareTicket& ticket, const QString& imagePath,
+                             std::uint64_t payloadStart, std::uint64_t payloadSize,
+                             const TransferProgressFn& progress) override;
+
 private:
     // Throws CameraError describing the problem, if there is one.
     void require(const std::optional<Problem>& problem, const QString& what) const;
+    // A firmware request in the account's session: the inner reply, a firmware refusal included.
+    // Throws CameraError for any other problem.
+    wire::Message firmwareRequest(wire::Op op, const wire::Message& fields, const QString& what);
 
     ClientSettings settings_;
     RequestChannel channel_;

@@ -39,6 +39,8 @@ public:
     std::optional<Problem> change(wire::Op op, const wire::Message& fields);
     // A new administrator account, its key derived here at the program's cost.
     std::optional<Problem> changeAccount(const QString& id, const QString& password);
+    // The camera requests go to: RemoteMAC, or the one the session is with.
+    wire::Mac camera() const { return targetCamera(); }
 
 private:
     // What LoginStart told of the account.
