@@ -8,6 +8,7 @@
 #include "firmware/TrustedKeys.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimerEvent>
 
@@ -120,10 +121,107 @@ TEST_F(UpdateWindowTest, ARefusedImageSaysWhyAndLeavesNothingToStart) {
         const QString problem = tasks::prepareImage(path, makerOnly).problem;
         ASSERT_FALSE(problem.isEmpty());
         EXPECT_EQ(window.LblImageProblem->text(), problem);
+        EXPECT_TRUE(window.LblImageProblem->isVisibleTo(&window));
         EXPECT_TRUE(window.LblImageVersion->text().isEmpty());
         EXPECT_EQ(checks(window), (std::vector<int>{0, 0, 0}));
         EXPECT_FALSE(window.CmdStart->isEnabled());
     }
+}
+
+TEST_F(UpdateWindowTest, ARunEndsEveryRowWithItsResultAndSaveWritesTheReport) {
+    auto& window = open(segment());
+    choose(window, imageFile(signer.secretKey, "1.1.0"));
+    // The login is checked before any camera is touched.
+    window.TxtLoginID->userType("");
+    window.CmdStart->click();
+    EXPECT_EQ(newMessages(),
+              QStringList{"Enter the login ID of the cameras' administrator, then click Start."});
+    EXPECT_EQ(focusName(), "TxtLoginID");
+    window.TxtLoginID->userType("admin");
+    window.TxtPassword->userType("admin");
+    // A camera of another model checked by hand is skipped with the reason, untouched.
+    window.ChkCamera(2).click();
+    rec.executor->onWorkerThreads = true;
+    window.CmdStart->click();
+    EXPECT_FALSE(window.CmdStart->isEnabled());
+    EXPECT_FALSE(window.ChkCamera(0).isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return !window.running(); }));
+    rec.executor->onWorkerThreads = false;
+
+    EXPECT_TRUE(newMessages().isEmpty());
+    for (int row : {0, 1}) {
+        EXPECT_EQ(window.LblResult(row).text(), "ok: 1.0.0 -> 1.1.0") << row;
+        EXPECT_EQ(window.LblRunning(row).text(), "1.1.0") << row;
+        EXPECT_EQ(window.PrgCamera(row).text(), "done") << row;
+    }
+    EXPECT_TRUE(window.LblResult(2).text().startsWith("skipped: "))
+        << window.LblResult(2).text().toStdString();
+    EXPECT_EQ(window.PrgCamera(2).text(), "skipped");
+    EXPECT_EQ(sim->firmware("00:05:5D:00:00:03")->running, "1.0.0");
+    EXPECT_EQ(window.PrgOverall->value(), window.PrgOverall->maximum());
+    // A second Start would retry only what did not take: the updated cameras are unchecked now.
+    EXPECT_EQ(checks(window), (std::vector<int>{0, 0, 0}));
+
+    // Unsaved, closing asks; the report saved, it closes unasked.
+    rec.messages->queueAnswer(forms::msgbox::AnswerCancel);
+    window.CloseBox_Click();
+    ASSERT_EQ(newMessages().size(), 1u);
+    EXPECT_TRUE(visible().contains("FrmUpdateFirmware"));
+    rec.files->queueFileName(dir.filePath("report.csv"));
+    window.CmdSave->click();
+    QFile report(dir.filePath("report.csv"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = report.readAll().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "mac,model,ip,old_version,new_version,result\r");
+    EXPECT_EQ(lines[1], "00:05:5D:00:00:01,KRV-612,192.168.0.21,1.0.0,1.1.0,ok: 1.0.0 -> 1.1.0\r");
+    window.CloseBox_Click();
+    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(visible(), QStringList{"FrmMain"});
+}
+
+// Transfers slow enough to be caught under way, one camera at a time.
+TEST_F(UpdateWindowTest, ClosingDuringARunAsksAndCancelStopsTheTransferWhereItCanResume) {
+    auto& window = open(segment({{"flash_bytes_per_second", 256 * 1024}}));
+    choose(window, imageFile(signer.secretKey, "1.1.0", 2 * 1024 * 1024));
+    window.TxtLoginID->userType("admin");
+    window.TxtPassword->userType("admin");
+    window.SpnParallel->setValue(1);
+    rec.executor->onWorkerThreads = true;
+    window.CmdStart->click();
+    const QRegularExpression sending("^sending [0-9]+ %$");
+    // Once bytes have moved for a moment, the window says how long the transfers still take.
+    ASSERT_TRUE(runEventsUntil([&] {
+        return sending.match(window.PrgCamera(0).text()).hasMatch() &&
+               window.LblRemaining->text().contains(" s left for the transfers");
+    })) << window.PrgCamera(0).text().toStdString()
+        << " / " << window.LblRemaining->text().toStdString();
+
+    rec.messages->queueAnswer(forms::msgbox::AnswerNo);
+    window.CloseBox_Click();
+    ASSERT_EQ(newMessages().size(), 1u);
+    EXPECT_TRUE(window.running());
+    EXPECT_TRUE(window.CmdCancel->isEnabled());
+    rec.messages->queueAnswer(forms::msgbox::AnswerYes);
+    window.CloseBox_Click();
+    ASSERT_EQ(newMessages().size(), 1u);
+    EXPECT_FALSE(window.CmdCancel->isEnabled());
+    EXPECT_TRUE(window.LblRemaining->text().startsWith("Cancelling:"));
+    ASSERT_TRUE(runEventsUntil([&] { return !window.running(); }));
+    rec.executor->onWorkerThreads = false;
+
+    EXPECT_TRUE(visible().contains("FrmUpdateFirmware"));
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(window.LblResult(row).text().isEmpty()) << row;
+        EXPECT_FALSE(window.LblResult(row).text().startsWith("ok")) << row;
+    }
+    // The first camera keeps what it took, for the next run to resume; the second was never started.
+    const sim::FirmwareView first = *sim->firmware("00:05:5D:00:00:01");
+    EXPECT_EQ(first.running, "1.0.0");
+    EXPECT_GT(first.received, 0u);
+    EXPECT_EQ(sim->firmware("00:05:5D:00:00:02")->received, 0u);
+    EXPECT_TRUE(window.CmdSave->isEnabled());
+    EXPECT_TRUE(window.CmdStart->isEnabled());
 }
 
 } // namespace
