@@ -108,8 +108,10 @@ FrmUpdateFirmware::FrmUpdateFirmware(forms::FormApplication& app) : Form(app, Na
     run->addWidget(SpnParallel);
     ChkAllowOlder =
         new forms::CheckBox(QStringLiteral("ChkAllowOlder"), tr("Allow an older version"), runFrame);
-    ChkAllowOlder->setToolTip(tr("Install the image on checked cameras that run a newer version. A camera "
-                                 "still refuses an image older than its security level allows."));
+    ChkAllowOlder->setToolTip(
+        tr("Install the image on the checked cameras even when they run its version or a "
+           "newer one. A camera still refuses an image older than its security level "
+           "allows."));
     run->addWidget(ChkAllowOlder);
     run->addStretch(1);
 

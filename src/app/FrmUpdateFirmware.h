@@ -5,10 +5,11 @@
 // trusted keys are the maker's and the settings file's; an entry there that is no key is shown too.
 // A row per camera: check box, address, model, the version it runs (— until a run has read it),
 // its stage and result. The cameras of the image's models not known to run its version or a newer
-// one start checked. Start updates the checked ones, at most the spin box's number at once; the
-// window shows the overall progress and the time the transfers still take. Cancel starts no more
-// cameras and stops the transfers where the next run resumes them; Save… writes the report as CSV.
-// Closing asks first during a run (and then only stops it) and while the report is unsaved.
+// one start checked. Start updates the checked ones that turn out to run an older version (any
+// version, with Allow an older version), at most the spin box's number at once; the window shows
+// the overall progress and the time the transfers still take. Cancel starts no more cameras and
+// stops the transfers where the next run resumes them; Save… writes the report as CSV. Closing asks
+// first during a run (and then only stops it) and while the report is unsaved.
 //
 // The run is tasks::updateFirmware on the window's runner (forms/WindowWork.h); its reports reach
 // the window on its own thread. Unloaded during a run (the program ends), the window stops it.

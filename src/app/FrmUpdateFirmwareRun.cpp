@@ -31,9 +31,11 @@ void FrmUpdateFirmware::CmdStart_Click() {
     tasks::UpdateSettings settings;
     settings.loginId = TxtLoginID->text();
     settings.password = TxtPassword->text();
-    // The check boxes decide: a checked camera that runs the image's version already is installed again.
-    settings.onlyOlder = false;
+    // A checked camera whose version was not known yet may turn out to run the image already: it is
+    // skipped with that reason rather than sent the image and restarted for nothing. Allowing an older
+    // version asks for the image whatever the camera runs.
     settings.allowDowngrade = ChkAllowOlder->value() == 1;
+    settings.onlyOlder = !settings.allowDowngrade;
     settings.parallel = SpnParallel->value();
     startRun(checked, settings);
 }
@@ -56,6 +58,8 @@ void FrmUpdateFirmware::startRun(const std::vector<int>& rows, const tasks::Upda
     PrgOverall->setValue(0);
     LblRemaining->setText(tr("Logging in to the cameras and reading what they run…"));
     control_ = std::make_shared<tasks::UpdateControl>();
+    // Before the start: a runner that runs the work inline has ended it when start() returns.
+    setRunning(true);
     run_.start(
         [this, cameras = std::move(cameras), image = *image_, settings,
          control = control_](tasks::Worker& worker) {
@@ -79,7 +83,6 @@ void FrmUpdateFirmware::startRun(const std::vector<int>& rows, const tasks::Upda
             if (failure)
                 runFailed(failure);
         });
-    setRunning(true);
 }
 
 void FrmUpdateFirmware::progressed(std::size_t camera, const tasks::UpdateProgress& progress) {

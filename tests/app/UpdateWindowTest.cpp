@@ -180,6 +180,26 @@ TEST_F(UpdateWindowTest, ARunEndsEveryRowWithItsResultAndSaveWritesTheReport) {
     EXPECT_EQ(visible(), QStringList{"FrmMain"});
 }
 
+// A camera whose version the window did not know may already run the image: it is not restarted for
+// nothing, unless an older or equal version is allowed.
+TEST_F(UpdateWindowTest, ACheckedCameraThatRunsTheImageAlreadyIsSkippedUnlessAllowed) {
+    auto& window = open(segment({{"version", "1.1.0"}}));
+    choose(window, imageFile(signer.secretKey, "1.1.0"));
+    window.TxtLoginID->userType("admin");
+    window.TxtPassword->userType("admin");
+    window.ChkCamera(1).click();
+    window.CmdStart->click();
+    EXPECT_EQ(window.LblResult(0).text(), "skipped: already runs 1.1.0");
+    EXPECT_EQ(window.LblRunning(0).text(), "1.1.0");
+    EXPECT_TRUE(window.LblResult(1).text().isEmpty());
+    EXPECT_EQ(sim->firmware("00:05:5D:00:00:01")->otherVersion, "") << "nothing was installed";
+
+    window.ChkCamera(0).click();
+    window.ChkAllowOlder->click();
+    window.CmdStart->click();
+    EXPECT_EQ(window.LblResult(0).text(), "ok: 1.1.0 -> 1.1.0");
+}
+
 // Transfers slow enough to be caught under way, one camera at a time.
 TEST_F(UpdateWindowTest, ClosingDuringARunAsksAndCancelStopsTheTransferWhereItCanResume) {
     auto& window = open(segment({{"flash_bytes_per_second", 256 * 1024}}));
