@@ -152,9 +152,13 @@ void FrmUpdateFirmware::runEnded(const std::vector<tasks::UpdateResult>& results
         const auto camera = static_cast<std::size_t>(index);
         ChkCamera(index).setValue(preChecked(*image_, cameras_[camera].model, running_[camera]) ? 1 : 0);
     }
-    LblRemaining->setText(tr("%1 of %2 cameras run the new image, confirmed. Click Save… to keep the report.")
-                              .arg(updated)
-                              .arg(results_.size()));
+    const QString summary = control_->cancel
+                                ? tr("The update was cancelled. %1 of %2 cameras run the new image, "
+                                     "confirmed; click Start to resume the others, or Save… to keep "
+                                     "the report.")
+                                : tr("%1 of %2 cameras run the new image, confirmed. Click Save… to "
+                                     "keep the report.");
+    LblRemaining->setText(summary.arg(updated).arg(results_.size()));
 }
 
 void FrmUpdateFirmware::runFailed(std::exception_ptr failure) {

@@ -240,6 +240,7 @@ TEST_F(UpdateWindowTest, ClosingDuringARunAsksAndCancelStopsTheTransferWhereItCa
     EXPECT_EQ(first.running, "1.0.0");
     EXPECT_GT(first.received, 0u);
     EXPECT_EQ(sim->firmware("00:05:5D:00:00:02")->received, 0u);
+    EXPECT_TRUE(window.LblRemaining->text().startsWith("The update was cancelled."));
     EXPECT_TRUE(window.CmdSave->isEnabled());
     EXPECT_TRUE(window.CmdStart->isEnabled());
 }
