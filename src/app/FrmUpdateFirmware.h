@@ -78,6 +78,8 @@ private:
     void CmdCancel_Click();
     void CmdSave_Click();
     void CmdClose_Click();
+    // The rows of cameras_, under their headings (FrmUpdateFirmwareLayout.cpp, with the constructor).
+    void addRows();
     void addRow(int index, const camera::FoundDevice& camera);
     void setRunning(bool running);
     void reject(forms::TextBox& field, const QString& message);
