@@ -44,6 +44,8 @@ FrmUpdateFirmware::FrmUpdateFirmware(forms::FormApplication& app) : Form(app, Na
     auto* image = new QGridLayout(imageFrame);
     TxtImage = new forms::TextBox(QStringLiteral("TxtImage"), imageFrame);
     TxtImage->setReadOnly(true);
+    // Only Choose… sets the path: the keyboard starts there, not in a box it cannot type in.
+    TxtImage->setFocusPolicy(Qt::ClickFocus);
     CmdChoose = new forms::CommandButton(QStringLiteral("CmdChoose"), tr("Choose…"), imageFrame);
     CmdChoose->onClick([this] { CmdChoose_Click(); });
     const auto value = [&](const QString& name, const QString& caption, int row, int column) {
