@@ -5,6 +5,7 @@
 #include "app/FrmAssignAddresses.h"
 #include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
+#include "app/FrmUpdateFirmware.h"
 #include "app/InterfaceChooser.h"
 #include "app/LiveRowLook.h"
 #include "app/RefreshSettings.h"
@@ -34,12 +35,15 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
         new forms::CommandButton(QStringLiteral("CmdSearchAddresses"), tr("Search Addresses…"), this);
     CmdAssignAddresses =
         new forms::CommandButton(QStringLiteral("CmdAssignAddresses"), tr("Assign Addresses…"), this);
+    CmdUpdateFirmware =
+        new forms::CommandButton(QStringLiteral("CmdUpdateFirmware"), tr("Update Firmware…"), this);
     CmdSaveList = new forms::CommandButton(QStringLiteral("CmdSaveList"), tr("Save List…"), this);
     CmdExit = new forms::CommandButton(QStringLiteral("CmdExit"), tr("Exit"), this);
     // Select a camera, press Enter: the wizard starts for it.
     setDefaultButton(CmdWizard);
     const std::vector<QPushButton*> wizardButtons = {CmdWizard, CmdReSearch, CmdLink, CmdAbout};
-    const std::vector<QPushButton*> toolButtons = {CmdSearchAddresses, CmdAssignAddresses, CmdSaveList};
+    const std::vector<QPushButton*> toolButtons = {CmdSearchAddresses, CmdAssignAddresses, CmdUpdateFirmware,
+                                                   CmdSaveList};
     const int buttonWidth = layOutButtonColumn(
         wizardButtons, toolButtons, CmdExit,
         QRect(content.left(), content.top(), 120, height() - forms::look::Margin - content.top()));
@@ -96,6 +100,7 @@ FrmMain::FrmMain(forms::FormApplication& app, WizardState& state)
     setTabOrder(ChkRefresh, List);
 
     CmdAssignAddresses->onClick([this] { CmdAssignAddresses_Click(); });
+    CmdUpdateFirmware->onClick([this] { CmdUpdateFirmware_Click(); });
     CmdSaveList->onClick([this] { CmdSaveList_Click(); });
 
     CmdWizard->onClick([this] { CmdWizard_Click(); });
@@ -283,6 +288,13 @@ void FrmMain::CmdExit_Click() {
 // own list and run until it is closed.
 void FrmMain::CmdAssignAddresses_Click() {
     app().show(QString::fromLatin1(FrmAssignAddresses::Name));
+}
+
+// Like the assignment window, the update window lists the cameras of the last search when it opens.
+// While it is open the list does not refresh by itself (idleForRefresh): a camera restarting on its new
+// image would be greyed as silent.
+void FrmMain::CmdUpdateFirmware_Click() {
+    app().show(QString::fromLatin1(FrmUpdateFirmware::Name));
 }
 
 void FrmMain::CmdSaveList_Click() {

@@ -1,5 +1,5 @@
 #pragma once
-// The window the program opens with: the camera list, the interface chooser and eight buttons. It
+// The window the program opens with: the camera list, the interface chooser and nine buttons. It
 // searches for cameras while it loads, lists the cameras of the supported series (tasks/CameraList.h)
 // as they answer, and starts the wizard for the selected one (WizardStart.cpp). While it is idle it
 // searches again by itself and marks what changed (MainRefresh.cpp, tasks/LiveList.h).
@@ -54,6 +54,7 @@ public:
     forms::CommandButton* CmdAbout;
     // Beyond the wizard: many cameras at once, and the list kept as a file.
     forms::CommandButton* CmdAssignAddresses;
+    forms::CommandButton* CmdUpdateFirmware;
     forms::CommandButton* CmdSaveList;
     // Under the list: what the last search found.
     forms::Label* LblStatus;
@@ -142,6 +143,7 @@ private:
     void CmdExit_Click();
     void CmdAbout_Click();
     void CmdAssignAddresses_Click();
+    void CmdUpdateFirmware_Click();
     void CmdSaveList_Click();
     void CboInterface_Click();
     // Fresh camera-access instances, which search where the chooser now says.

@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/FrmSearchAddresses.h"
 #include "app/FrmSysAbout.h"
+#include "app/FrmUpdateFirmware.h"
 
 namespace lumen::app {
 
@@ -11,6 +12,7 @@ void registerMainWindows(forms::FormApplication& forms, WizardState& state) {
     forms.registerForm<FrmMain>(state);
     forms.registerForm<FrmSysAbout>();
     forms.registerForm<FrmAssignAddresses>();
+    forms.registerForm<FrmUpdateFirmware>();
     forms.registerForm<FrmSearchAddresses>(state);
 }
 

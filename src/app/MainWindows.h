@@ -4,7 +4,8 @@
 
 namespace lumen::app {
 
-// Registers the windows of this folder: FrmMain, FrmSysAbout and FrmSearchAddresses.
+// Registers the windows of this folder: FrmMain, FrmSysAbout, FrmSearchAddresses and the
+// windows for many cameras at once (FrmAssignAddresses, FrmUpdateFirmware).
 void registerMainWindows(forms::FormApplication& forms, WizardState& state);
 
 } // namespace lumen::app

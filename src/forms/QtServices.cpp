@@ -175,6 +175,10 @@ QString QtFileChooser::saveFileName(const QString& title, const QString& suggest
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
 }
 
+QString QtFileChooser::openFileName(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+}
+
 void QtProgramEnd::end() {
     QApplication::exit(0);
 }

@@ -47,6 +47,7 @@ public:
 class QtFileChooser final : public FileChooser {
 public:
     QString saveFileName(const QString& title, const QString& suggestedName, const QString& filter) override;
+    QString openFileName(const QString& title, const QString& filter) override;
 };
 
 class QtProgramEnd final : public ProgramEnd {

@@ -79,10 +79,18 @@ public:
     int ends = 0;
 };
 
-// Answers with the queued paths, in order, then as if cancelled.
+// Answers save and open dialogs alike with the queued paths, in order, then as if cancelled.
 class RecordingFileChooser final : public FileChooser {
 public:
     QString saveFileName(const QString& title, const QString&, const QString&) override {
+        return answer(title);
+    }
+    QString openFileName(const QString& title, const QString&) override { return answer(title); }
+    void queueFileName(const QString& path) { answers_.push_back(path); }
+    std::vector<QString> asked; // the titles of the dialogs, in order
+
+private:
+    QString answer(const QString& title) {
         asked.push_back(title);
         if (answers_.empty())
             return {};
@@ -90,10 +98,6 @@ public:
         answers_.pop_front();
         return path;
     }
-    void queueFileName(const QString& path) { answers_.push_back(path); }
-    std::vector<QString> asked; // the titles of the dialogs, in order
-
-private:
     std::deque<QString> answers_;
 };
 

@@ -94,13 +94,15 @@ public:
     virtual void end() = 0;
 };
 
-// Asks the user where to save a file.
+// Asks the user where to save a file, or which file to open.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // The path chosen for a new file, suggestedName offered first; "" when the user cancelled.
     virtual QString saveFileName(const QString& title, const QString& suggestedName,
                                  const QString& filter) = 0;
+    // The path of an existing file the user picked; "" when the user cancelled.
+    virtual QString openFileName(const QString& title, const QString& filter) = 0;
 };
 
 // Small values the program remembers between runs: where its windows were, the last administrator

@@ -168,7 +168,7 @@ TEST_F(GuiTest, TheButtonColumnGroupsTheToolsApartWithExitLastAndRoomForEveryLab
     auto& m = main();
     const std::vector<forms::CommandButton*> wizard = {m.CmdWizard, m.CmdReSearch, m.CmdLink, m.CmdAbout};
     const std::vector<forms::CommandButton*> tools = {m.CmdSearchAddresses, m.CmdAssignAddresses,
-                                                      m.CmdSaveList};
+                                                      m.CmdUpdateFirmware, m.CmdSaveList};
     std::vector<forms::CommandButton*> column = wizard;
     column.insert(column.end(), tools.begin(), tools.end());
     column.push_back(m.CmdExit);
