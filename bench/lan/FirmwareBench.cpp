@@ -78,18 +78,6 @@ CamsimUsage camsimUsage(qint64 pid) {
     return usage;
 }
 
-std::vector<tasks::UpdateCamera> updateList() {
-    std::vector<tasks::UpdateCamera> list;
-    for (int i = 0; i < Cameras; ++i) {
-        tasks::UpdateCamera c;
-        c.mac = camera::decimalMac(*camera::parseMac(QString::fromStdString(testbed::firmwareCameraMac(i))));
-        c.ip = testbed::firmwareCameraIp(i, FirstHost);
-        c.model = testbed::FirmwareModel;
-        list.push_back(c);
-    }
-    return list;
-}
-
 void FirmwareOverShapedLan(benchmark::State& state) {
     const int parallel = static_cast<int>(state.range(0));
     const int lossPercent = static_cast<int>(state.range(1));
@@ -142,7 +130,8 @@ void FirmwareOverShapedLan(benchmark::State& state) {
             const camera::CameraAccessFactory lan = [] {
                 return std::make_unique<camera::CameraClient>(camera::ClientSettings::lan());
             };
-            results = tasks::updateFirmware(lan, updateList(), *image, settings, control);
+            results = tasks::updateFirmware(lan, testbed::firmwareCameraList(Cameras, FirstHost), *image,
+                                            settings, control);
         }
         seconds.push_back(double(took.elapsed()) / 1000);
         clientCpu += processSeconds() - clientBefore;

@@ -4,6 +4,7 @@
 #include "app/AssignProgress.h"
 #include "app/FormatMAC.h"
 #include "app/FrmMain.h"
+#include "app/JobButtonRow.h"
 #include "app/LastAdminID.h"
 #include "app/PasswordLength.h"
 #include "app/WizardState.h"
@@ -86,12 +87,7 @@ FrmAssignAddresses::FrmAssignAddresses(forms::FormApplication& app)
     CmdCancel->onClick([this] { CmdCancel_Click(); });
     CmdSave->onClick([this] { CmdSave_Click(); });
     CmdClose->onClick([this] { CmdClose_Click(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PrgOverall, 1);
-    for (forms::CommandButton* button : {CmdAssign, CmdCancel, CmdSave, CmdClose}) {
-        button->setFixedWidth(96);
-        buttons->addWidget(button);
-    }
+    QHBoxLayout* buttons = jobButtonRow(PrgOverall, {CmdAssign, CmdCancel, CmdSave, CmdClose});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Margin, Margin, Margin, Margin);

@@ -4,6 +4,7 @@
 #include "app/FrmUpdateFirmware.h"
 
 #include "app/FormatMAC.h"
+#include "app/JobButtonRow.h"
 #include "app/PasswordLength.h"
 #include "app/UpdateRows.h"
 #include "camera/Addresses.h"
@@ -131,12 +132,7 @@ FrmUpdateFirmware::FrmUpdateFirmware(forms::FormApplication& app) : Form(app, Na
     CmdCancel->onClick([this] { CmdCancel_Click(); });
     CmdSave->onClick([this] { CmdSave_Click(); });
     CmdClose->onClick([this] { CmdClose_Click(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PrgOverall, 1);
-    for (forms::CommandButton* button : {CmdStart, CmdCancel, CmdSave, CmdClose}) {
-        button->setFixedWidth(96);
-        buttons->addWidget(button);
-    }
+    QHBoxLayout* buttons = jobButtonRow(PrgOverall, {CmdStart, CmdCancel, CmdSave, CmdClose});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Margin, Margin, Margin, Margin);

@@ -25,18 +25,6 @@ constexpr int Cameras = 5;
 constexpr int FirstHost = 40;
 constexpr std::size_t PayloadBytes = 256 * 1024;
 
-std::vector<tasks::UpdateCamera> updateList() {
-    std::vector<tasks::UpdateCamera> list;
-    for (int i = 0; i < Cameras; ++i) {
-        tasks::UpdateCamera c;
-        c.mac = camera::decimalMac(*camera::parseMac(QString::fromStdString(testbed::firmwareCameraMac(i))));
-        c.ip = testbed::firmwareCameraIp(i, FirstHost);
-        c.model = testbed::FirmwareModel;
-        list.push_back(c);
-    }
-    return list;
-}
-
 } // namespace
 
 #define REQUIRE_BED(bed) ASSERT_TRUE((bed).ready()) << (bed).why().toStdString()
@@ -74,7 +62,8 @@ TEST_P(FirmwareJobLan, EveryCameraIsUpdatedAtOnceAndEveryResultIsTrue) {
         const camera::CameraAccessFactory lan = [] {
             return std::make_unique<camera::CameraClient>(camera::ClientSettings::lan());
         };
-        results = tasks::updateFirmware(lan, updateList(), *prepared.image, settings, control);
+        results = tasks::updateFirmware(lan, testbed::firmwareCameraList(Cameras, FirstHost), *prepared.image,
+                                        settings, control);
     }
     ASSERT_TRUE(bed.fault({"clear"})) << bed.faultError().toStdString();
 

@@ -1,5 +1,6 @@
 #include "FirmwareCameras.h"
 
+#include "camera/Addresses.h"
 #include "firmware/ImageWriter.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ nlohmann::json firmwareCameras(const firmware::PublicKey& trusted, int count, in
     nlohmann::json cameras = nlohmann::json::array();
     for (int i = 0; i < count; ++i) {
         nlohmann::json firmwareObject = {{"version", version},
-                                {"trusted_keys", {firmware::publicKeyText(trusted).toStdString()}}};
+                                         {"trusted_keys", {firmware::publicKeyText(trusted).toStdString()}}};
         if (firmware.is_object())
             firmwareObject.update(firmware);
         cameras.push_back({{"mac", firmwareCameraMac(i)},
@@ -94,6 +95,18 @@ nlohmann::json firmwareOf(const QString& controlPath, const std::string& mac) {
     if (parsed.is_discarded() || !parsed.contains("firmware"))
         return nullptr;
     return parsed["firmware"];
+}
+
+std::vector<tasks::UpdateCamera> firmwareCameraList(int count, int firstHost) {
+    std::vector<tasks::UpdateCamera> list;
+    for (int i = 0; i < count; ++i) {
+        tasks::UpdateCamera c;
+        c.mac = camera::decimalMac(*camera::parseMac(QString::fromStdString(firmwareCameraMac(i))));
+        c.ip = firmwareCameraIp(i, firstHost);
+        c.model = FirmwareModel;
+        list.push_back(c);
+    }
+    return list;
 }
 
 } // namespace lumen::testbed

@@ -5,10 +5,12 @@
 // Any thread; the control socket is a file, so it is reached from any network namespace.
 
 #include "firmware/Keys.h"
+#include "tasks/FirmwareUpdate.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace lumen::testbed {
 
@@ -23,6 +25,8 @@ nlohmann::json firmwareCameras(const firmware::PublicKey& trusted, int count, in
 // The MAC of camera `index` of firmwareCameras ("00:05:5D:00:0F:01" for 0), and its address.
 std::string firmwareCameraMac(int index);
 QString firmwareCameraIp(int index, int firstHost);
+// The same cameras as an update takes them.
+std::vector<tasks::UpdateCamera> firmwareCameraList(int count, int firstHost);
 
 // Writes an image of `payloadBytes` bytes for FirmwareModel to `path`, signed with `key`; throws
 // std::runtime_error saying why it could not.
