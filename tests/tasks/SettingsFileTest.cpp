@@ -7,13 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 namespace lumen::tasks {
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 namespace {
 
@@ -52,7 +47,7 @@ std::map<QString, QString> withoutSecrets(std::map<QString, QString> values) {
 QByteArray savedText(const CameraSettings& settings, bool withSecrets,
                      const QString& passphrase = Passphrase) {
     const SettingsText made = settingsFileText(settings, {withSecrets, passphrase, FastLimits});
-    EXPECT_EQ(made.error, QString());
+    EXPECT_TRUE(made.error.isEmpty()) << made.error.toStdString();
     return made.text;
 }
 
@@ -78,7 +73,8 @@ TEST(SettingsFile, WithSecretsEveryValueComesBackFromDiskAndNoKeyOrPassphraseIsI
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("camera.json"));
-    ASSERT_EQ(saveSettingsFile(path, camera, {true, Passphrase, FastLimits}), QString());
+    const QString saveError = saveSettingsFile(path, camera, {true, Passphrase, FastLimits});
+    ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
 
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
