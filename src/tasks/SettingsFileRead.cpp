@@ -32,16 +32,14 @@ Refusal invalid(const QString& error) {
 }
 
 QString notASettingsFile(const QString& why) {
-    return tr("The file is not a camera settings file of this program: %1. Choose a settings file this "
-              "program "
-              "saved.")
+    return tr("The file is not a camera settings file of this program: %1. Choose a settings file "
+              "this program saved.")
         .arg(why);
 }
 
 QString damagedSecrets(const QString& entry) {
-    return tr("The file's locked wireless keys are damaged (the entry \"secrets.%1\" is missing or wrong). "
-              "Save "
-              "the settings from a camera again.")
+    return tr("The file's locked wireless keys are damaged (the entry \"secrets.%1\" is missing or "
+              "wrong). Save the settings from a camera again.")
         .arg(entry);
 }
 
@@ -101,9 +99,9 @@ Check readValues(const QJsonObject& values, bool secret, std::map<QString, QStri
                     .arg(entry.key()));
         if (info->secret != secret)
             return invalid(
-                tr("The wireless key \"%1\" stands unlocked in the file's settings; this program keeps "
-                   "keys only under a passphrase. Remove it from the file, or save the settings from "
-                   "a camera again.")
+                tr("The wireless key \"%1\" stands unlocked in the file's settings; this program "
+                   "keeps keys only under a passphrase. Remove it from the file, or save the settings "
+                   "from a camera again.")
                     .arg(entry.key()));
         if (!entry.value().isString())
             return invalid(
@@ -160,10 +158,9 @@ Check readSealed(const QJsonValue& entry, SealedSecrets& sealed) {
 Check openSealed(const SealedSecrets& sealed, const QString& passphrase, const QByteArray& associated,
                  std::map<QString, QString>& into) {
     if (passphrase.isEmpty())
-        return Refusal{
-            ReadProblem::NeedsPassphrase,
-            tr("The file holds wireless keys locked with a passphrase. Enter the passphrase it was "
-               "saved with.")};
+        return Refusal{ReadProblem::NeedsPassphrase,
+                       tr("The file holds wireless keys locked with a passphrase. Enter the passphrase it "
+                          "was saved with.")};
     QByteArray plaintext;
     switch (openSecrets(sealed, passphrase, associated, plaintext)) {
     case OpenOutcome::KeyNotDerived:
