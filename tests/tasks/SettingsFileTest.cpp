@@ -1,5 +1,7 @@
 #include "tasks/SettingsFile.h"
 
+#include "tasks/SettingsFileFormat.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -268,6 +270,30 @@ TEST(SettingsFile, ABadFileIsRefusedWithOneSentenceNamingTheFault) {
             << c.why << ": " << read.error.toStdString();
         EXPECT_TRUE(read.settings.values.empty()) << c.why;
     }
+}
+
+// Whoever knows the passphrase can seal anything: what opens is checked like the plain settings.
+TEST(SettingsFile, SealedContentThatIsNoKeyIsRefusedAfterOpening) {
+    QJsonObject root = QJsonDocument::fromJson(savedText(wirelessCamera(), false)).object();
+    const QByteArray associated = settingsfile::associatedData(
+        SettingsFormat, root.value(QLatin1String("model")).toString(),
+        root.value(QLatin1String("mac")).toString(), root.value(QLatin1String("settings")).toObject());
+    QString error;
+    const std::optional<SealedSecrets> sealed =
+        sealSecrets(R"({"wifi.ssid":"elsewhere"})", Passphrase, associated, FastLimits, error);
+    ASSERT_TRUE(sealed) << error.toStdString();
+    root.insert(QLatin1String("secrets"),
+                QJsonObject{{"kdf", "argon2id"},
+                            {"opslimit", static_cast<qint64>(FastLimits.opslimit)},
+                            {"memlimit", static_cast<qint64>(FastLimits.memlimit)},
+                            {"salt", QString::fromLatin1(sealed->salt.toBase64())},
+                            {"nonce", QString::fromLatin1(sealed->nonce.toBase64())},
+                            {"ciphertext", QString::fromLatin1(sealed->ciphertext.toBase64())}});
+
+    const ReadSettings read = readSettingsText(QJsonDocument(root).toJson(), Passphrase);
+    EXPECT_EQ(read.problem, ReadProblem::Invalid);
+    EXPECT_TRUE(read.error.contains(QLatin1String("\"wifi.ssid\""))) << read.error.toStdString();
+    EXPECT_TRUE(read.settings.values.empty());
 }
 
 TEST(SettingsFile, AReindentedFileStillOpens) {
