@@ -26,6 +26,9 @@ QString refusal(wire::ErrorCode code, uint32_t seconds) {
     case wire::ErrorCode::SessionUnknown:
     case wire::ErrorCode::StaleNonce:
         return QStringLiteral("the camera did not accept the login exchange. Try again.");
+    case wire::ErrorCode::FirmwareRefused:
+        return QStringLiteral("the camera refused the firmware request. Check the image and the camera's "
+                              "state, then try again.");
     case wire::ErrorCode::BadRequest:
     case wire::ErrorCode::Unsupported:
     case wire::ErrorCode::LoginRequired:
