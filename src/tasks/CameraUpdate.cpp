@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <thread>
 
 namespace lumen::tasks {
@@ -45,7 +46,9 @@ public:
             return follow();
         } catch (const camera::CameraError& error) {
             return failed(error.description());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Not the user's text: kept for whoever looks into it, the generic sentence shown.
+            qWarning("A firmware update ended with an error: %s", error.what());
             return failed(tr("the program could not talk to this camera about its firmware"));
         }
     }
