@@ -1,20 +1,12 @@
 #include "camera/AddressRanges.h"
 
 #include "camera/Addresses.h"
+#include "camera/Text.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <unordered_set>
 
 namespace lumen::camera {
-
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("lumen::camera", text);
-}
-
-} // namespace
 
 std::optional<AddressRange> parseAddressRange(const QString& given, QString* error) {
     const QString text = given.trimmed();

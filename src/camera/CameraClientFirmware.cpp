@@ -6,16 +6,11 @@
 #include "camera/CameraError.h"
 #include "camera/FirmwareSender.h"
 #include "camera/MessageText.h"
-
-#include <QCoreApplication>
+#include "camera/Text.h"
 
 namespace lumen::camera {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("lumen::camera", text);
-}
 
 std::optional<wire::FirmwareRefusal> firmwareRefusalIn(const wire::Message& reply) {
     if (reply.u16(wire::Field::ErrorCode) != uint16_t(wire::ErrorCode::FirmwareRefused))

@@ -1,14 +1,7 @@
 #include "camera/FirmwareAccess.h"
-
-#include <QCoreApplication>
+#include "camera/Text.h"
 
 namespace lumen::camera {
-
-namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("lumen::camera", text);
-}
-} // namespace
 
 QString refusalText(wire::FirmwareRefusal refusal) {
     using R = wire::FirmwareRefusal;

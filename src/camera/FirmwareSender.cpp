@@ -1,8 +1,8 @@
 #include "camera/FirmwareSender.h"
 
 #include "camera/CameraError.h"
+#include "camera/Text.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -27,10 +27,6 @@ constexpr qint64 QueuedMax = 4 * ChunkSize; // bytes kept queued in the socket b
 // The kernel's send buffer: enough to keep a LAN busy, small enough that a stop leaves little in
 // flight and the progress shown is near what the camera has.
 constexpr int SendBufferBytes = 256 * 1024;
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("lumen::camera", text);
-}
 
 QByteArray preambleOf(const FirmwareTicket& ticket) {
     QByteArray out("LSFT");
